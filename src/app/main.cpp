@@ -1,0 +1,52 @@
+// The program entry: one copy per program folder, then the main window.
+#include "app/Application.h"
+#include "app/OneInstance.h"
+#include "ui/Prompt.h"
+#include "ui/frmMain.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+
+namespace {
+
+// The running program file, without asking the toolkit (which is not up yet).
+QString ProgramFile(const char* argv0)
+{
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        exe = std::filesystem::absolute(argv0, ec);
+    return QString::fromStdString(exe.string());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QString programFile = ProgramFile(argv[0]);
+    TOneInstance oneInstance(InstanceLockName(programFile));
+    if (!oneInstance.Acquire())
+        return 0; // another copy runs from this folder: leave without a trace
+
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    try {
+        TApplication app(argc, argv);
+        TMessageBoxPrompt prompt;
+        app.SetPrompt(&prompt);
+        const QString programFolder = QFileInfo(programFile).absolutePath() + QDir::separator();
+        TfrmMain frmMain(programFolder);
+        frmMain.show();
+        app.exec();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", "退出时候位置错误！");
+    }
+    return 0;
+}

@@ -1,0 +1,11 @@
+#include "rules/Assert.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void KelmiraAssertFail(const char* condition, const char* file, int line)
+{
+    std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", condition, file, line);
+    std::fflush(stderr);
+    std::abort();
+}

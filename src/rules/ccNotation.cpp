@@ -1,0 +1,393 @@
+#include "rules/ccPosition.h"
+
+#include "rules/Assert.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// A character of a Chinese move text as read: the little-endian 16-bit value of
+// its two bytes (GBK or Big5).
+constexpr uint16_t W(const char (&s)[3])
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(s[0]) | static_cast<uint8_t>(s[1]) << 8);
+}
+
+struct TCharMeaning {
+    uint16_t Char;
+    char Meaning;
+};
+
+// Order words at the start of a text: 一..五, 前, 中, 后.
+constexpr TCharMeaning kOrderWords[] = {
+    {W("\xD2\xBB"), 'a'}, {W("\xB6\xFE"), 'b'}, {W("\xC8\xFD"), 'c'}, {W("\xCB\xC4"), 'd'}, // GBK 一二三四
+    {W("\xCE\xE5"), 'e'}, {W("\xC7\xB0"), '+'}, {W("\xD6\xD0"), '.'}, {W("\xBA\xF3"), '-'}, // GBK 五前中后
+    {W("\xE1\xE1"), '-'},                                                                   // GBK 後
+    {W("\xA4\x40"), 'a'}, {W("\xA4\x47"), 'b'}, {W("\xA4\x54"), 'c'}, {W("\xA5\x7C"), 'd'}, // Big5 一二三四
+    {W("\xA4\xAD"), 'e'}, {W("\xAB\x65"), '+'}, {W("\xA4\xA4"), '.'}, {W("\xAB\xE1"), '-'}, // Big5 五前中後
+    {W("\xA6\x5A"), '-'},                                                                   // Big5 后
+};
+
+// Piece characters, by kind letter.
+constexpr TCharMeaning kPieceChars[] = {
+    // GBK red 帅仕相马车炮兵
+    {W("\xCB\xA7"), 'K'}, {W("\xCA\xCB"), 'A'}, {W("\xCF\xE0"), 'B'}, {W("\xC2\xED"), 'N'},
+    {W("\xB3\xB5"), 'R'}, {W("\xC5\xDA"), 'C'}, {W("\xB1\xF8"), 'P'},
+    // GBK black 将士象卒 (马车炮 as red)
+    {W("\xBD\xAB"), 'K'}, {W("\xCA\xBF"), 'A'}, {W("\xCF\xF3"), 'B'}, {W("\xD7\xE4"), 'P'},
+    // Big5 red 帥仕相馬車炮兵
+    {W("\xAB\xD3"), 'K'}, {W("\xA5\x4B"), 'A'}, {W("\xAC\xDB"), 'B'}, {W("\xB0\xA8"), 'N'},
+    {W("\xA8\xAE"), 'R'}, {W("\xAC\xB6"), 'C'}, {W("\xA7\x4C"), 'P'},
+    // Big5 black 將士象卒
+    {W("\xB1\x4E"), 'K'}, {W("\xA4\x68"), 'A'}, {W("\xB6\x48"), 'B'}, {W("\xA8\xF2"), 'P'},
+    // GBK 帥 將 馬 傌 車 硨 包, Big5 傌 硨 包
+    {W("\x8E\x9B"), 'K'}, {W("\x8C\xA2"), 'K'}, {W("\xF1\x52"), 'N'}, {W("\x82\xD8"), 'N'},
+    {W("\xDC\x87"), 'R'}, {W("\xB3\x8C"), 'R'}, {W("\xB0\xFC"), 'C'},
+    {W("\xD8\x58"), 'N'}, {W("\xDA\xCF"), 'R'}, {W("\xA5\x5D"), 'C'},
+};
+
+// Actions: GBK 进平退 進, Big5 進平退.
+constexpr TCharMeaning kActions[] = {
+    {W("\xBD\xF8"), '+'}, {W("\xC6\xBD"), '.'}, {W("\xCD\xCB"), '-'}, {W("\xDF\x4D"), '+'},
+    {W("\xB6\x69"), '+'}, {W("\xA5\xAD"), '.'}, {W("\xB0\x68"), '-'},
+};
+
+// Numerals 一..九 and １..９ in GBK and Big5, giving 0..8.
+constexpr TCharMeaning kNumerals[] = {
+    {W("\xD2\xBB"), 0}, {W("\xB6\xFE"), 1}, {W("\xC8\xFD"), 2}, {W("\xCB\xC4"), 3}, {W("\xCE\xE5"), 4},
+    {W("\xC1\xF9"), 5}, {W("\xC6\xDF"), 6}, {W("\xB0\xCB"), 7}, {W("\xBE\xC5"), 8},
+    {W("\xA3\xB1"), 0}, {W("\xA3\xB2"), 1}, {W("\xA3\xB3"), 2}, {W("\xA3\xB4"), 3}, {W("\xA3\xB5"), 4},
+    {W("\xA3\xB6"), 5}, {W("\xA3\xB7"), 6}, {W("\xA3\xB8"), 7}, {W("\xA3\xB9"), 8},
+    {W("\xA4\x40"), 0}, {W("\xA4\x47"), 1}, {W("\xA4\x54"), 2}, {W("\xA5\x7C"), 3}, {W("\xA4\xAD"), 4},
+    {W("\xA4\xBB"), 5}, {W("\xA4\x43"), 6}, {W("\xA4\x4B"), 7}, {W("\xA4\x45"), 8},
+    {W("\xA2\xB0"), 0}, {W("\xA2\xB1"), 1}, {W("\xA2\xB2"), 2}, {W("\xA2\xB3"), 3}, {W("\xA2\xB4"), 4},
+    {W("\xA2\xB5"), 5}, {W("\xA2\xB6"), 6}, {W("\xA2\xB7"), 7}, {W("\xA2\xB8"), 8},
+};
+
+template <size_t N>
+int Lookup(const TCharMeaning (&table)[N], uint16_t c)
+{
+    for (const TCharMeaning& e : table)
+        if (e.Char == c)
+            return e.Meaning;
+    return -1;
+}
+
+// Advisor and bishop codes with the red move they stand for.
+struct TFixedCode {
+    const char* Code;
+    const char* RedMove;
+};
+constexpr TFixedCode kFixedCodes[24] = {
+    {"A4-5", "f2e1"}, {"A4+5", "f0e1"}, {"A5-4", "e1f0"}, {"A5+4", "e1f2"}, {"A5-6", "e1d0"},
+    {"A5+6", "e1d2"}, {"A6-5", "d2e1"}, {"A6+5", "d0e1"}, {"B1-3", "i2g0"}, {"B1+3", "i2g4"},
+    {"B3-1", "g4i2"}, {"B3+1", "g0i2"}, {"B3-5", "g4e2"}, {"B3+5", "g0e2"}, {"B5-3", "e2g0"},
+    {"B5+3", "e2g4"}, {"B5-7", "e2c0"}, {"B5+7", "e2c4"}, {"B7-5", "c4e2"}, {"B7+5", "c0e2"},
+    {"B7-9", "c4a2"}, {"B7+9", "c0a2"}, {"B9-7", "a2c0"}, {"B9+7", "a2c4"},
+};
+
+int SquareOfText(const char* t) { return (12 - (t[1] - '0')) * 16 + (t[0] - 'a' + 3); }
+
+constexpr const char kKindLetters[] = "KABNRCP";
+
+// Place of a square in the mover's view: n counts files from the mover's
+// right, m ranks from the opponent's back rank.
+void ToView(int side, int sq, int& n, int& m)
+{
+    if (side == 0) {
+        n = 11 - (sq & 15);
+        m = (sq >> 4) - 3;
+    } else {
+        n = (sq & 15) - 3;
+        m = 12 - (sq >> 4);
+    }
+}
+
+int FromView(int side, int n, int m) { return side == 0 ? (m + 3) * 16 + (11 - n) : (12 - m) * 16 + (n + 3); }
+
+} // namespace
+
+std::string TccPosition::MoveToIccs(int move)
+{
+    if (move == 0)
+        return "0000";
+    const int s = SrcOf(move), d = DstOf(move);
+    char text[5];
+    std::snprintf(text, sizeof text, "%c%c%c%c", 'a' + ((s & 15) - 3), '0' + (12 - (s >> 4)),
+                  'a' + ((d & 15) - 3), '0' + (12 - (d >> 4)));
+    return text;
+}
+
+std::string TccPosition::MoveToChinese(uint8_t* squares, uint8_t* pieces, int move, bool apply)
+{
+    const TNotationNames& N = *m_NotationNames;
+    const int s = SrcOf(move), d = DstOf(move);
+    m_MoveText.clear();
+    const int p = squares[s];
+    if (move == 0 || p == 0 || p < 16 || p > 47 || !m_Tables->OnBoard[s] || !m_Tables->OnBoard[d])
+        return m_MoveText;
+
+    const int side = PieceSide(p), kind = PieceKind(p);
+    const int sr = s >> 4, sf = s & 15, dr = d >> 4, df = d & 15;
+    const std::string& name = N[(side ? 7 : 0) + kind];
+    auto fileName = [&](int file) -> const std::string& { return side == 0 ? N[22 - (file - 3)] : N[23 + (file - 3)]; };
+    auto distance = [&](int n) -> const std::string& { return side == 0 ? N[13 + n] : N[22 + n]; };
+    auto ordinal = [&](int n) -> const std::string& { return N[13 + std::clamp(n, 1, 5)]; };
+    const std::string& front = N[32];
+    const std::string& middle = N[33];
+    const std::string& rear = N[34];
+
+    const bool sideways = sr == dr;
+    const std::string& action = sideways ? N[37] : ((side == 0 && d < s) || (side == 1 && d > s)) ? N[35] : N[36];
+    auto tail = [&]() -> const std::string& { return sideways ? fileName(df) : distance(std::abs(dr - sr)); };
+
+    // "前" or "后" when the twin stands on the same file.
+    auto twinWord = [&]() -> const std::string* {
+        const int offset = p & 15;
+        const int twin = (offset & 1) ? p + 1 : p - 1;
+        const int tsq = pieces[twin];
+        if (tsq == 0 || (tsq & 15) != sf)
+            return nullptr;
+        const bool twinLarger = (tsq >> 4) > sr;
+        if (side == 0)
+            return twinLarger ? &front : &rear;
+        return twinLarger ? &rear : &front;
+    };
+
+    std::string& t = m_MoveText;
+    switch (kind) {
+    case 0:
+        t = name + fileName(sf) + action + tail();
+        break;
+    case 1:
+    case 2:
+        t = name + fileName(sf) + action + fileName(df);
+        break;
+    case 3:
+        if (const std::string* w = twinWord())
+            t = *w + name + action + fileName(df);
+        else
+            t = name + fileName(sf) + action + fileName(df);
+        break;
+    case 4:
+    case 5:
+        if (const std::string* w = twinWord())
+            t = *w + name + action;
+        else
+            t = name + fileName(sf) + action;
+        t += tail();
+        break;
+    default: {
+        int count[16] = {};
+        int A = 0, B = 0, L = 0, R = 0, n = 1;
+        const int base = SideTag(side);
+        for (int q = base + 11; q <= base + 15; ++q) {
+            const int qs = pieces[q];
+            if (qs == 0 || q == p)
+                continue;
+            const int f = qs & 15;
+            ++count[f];
+            if (f == sf) {
+                ++n;
+                if ((qs >> 4) < sr)
+                    ++A;
+                else
+                    ++B;
+            } else if (count[f] >= 2) {
+                (f < sf ? L : R) = count[f];
+            }
+        }
+        const int ahead = side == 0 ? A : B;
+        if (n == 1)
+            t = name + fileName(sf);
+        else if (n == 2 && L + R == 0)
+            t = (ahead == 0 ? front : rear) + name;
+        else if (n <= 3 && L + R > 0)
+            t = ordinal(side == 0 ? A + R + 1 : B + L + 1) + name;
+        else if (n == 3)
+            t = (ahead == 0 ? front : ahead == 1 ? middle : rear) + name;
+        else
+            t = ordinal(ahead + 1) + name;
+        t += action;
+        t += tail();
+        break;
+    }
+    }
+
+    if (apply) {
+        const int q = squares[d];
+        squares[d] = static_cast<uint8_t>(p);
+        squares[s] = 0;
+        pieces[p] = static_cast<uint8_t>(d);
+        if (q != 0 && q < 48)
+            pieces[q] = 0;
+    }
+    return m_MoveText;
+}
+
+std::string TccPosition::ChineseToCode(std::string_view text)
+{
+    uint16_t c[4] = {};
+    for (size_t i = 0; i < 8 && i < text.size(); ++i)
+        c[i / 2] |= static_cast<uint16_t>(static_cast<uint8_t>(text[i]) << ((i % 2) * 8));
+
+    std::string code(4, ' ');
+    uint16_t pieceChar;
+    const int order = Lookup(kOrderWords, c[0]);
+    if (order >= 0) {
+        code[1] = static_cast<char>(order);
+        pieceChar = c[1];
+    } else {
+        pieceChar = c[0];
+        const int file = Lookup(kNumerals, c[1]);
+        code[1] = static_cast<char>('1' + (file >= 0 ? file : 9));
+    }
+    const int piece = Lookup(kPieceChars, pieceChar);
+    code[0] = piece >= 0 ? static_cast<char>(piece) : ' ';
+    const int action = Lookup(kActions, c[2]);
+    code[2] = action >= 0 ? static_cast<char>(action) : ' ';
+    const int last = Lookup(kNumerals, c[3]);
+    code[3] = static_cast<char>('1' + (last >= 0 ? last : 9));
+    return code;
+}
+
+int TccPosition::FindSource(int kind, char which) const
+{
+    const int base = SideTag(m_Side);
+    static constexpr int first[7] = {0, 1, 3, 5, 7, 9, 11};
+    static constexpr int count[7] = {1, 2, 2, 2, 2, 2, 5};
+    const int lo = base + first[kind], hi = lo + count[kind];
+
+    if (which >= '1' && which <= ':') {
+        if (kind == 0)
+            return m_Pieces[base];
+        const int digit = which - '1';
+        for (int p = lo; p < hi; ++p) {
+            const int sq = m_Pieces[p];
+            int n, m;
+            if (sq == 0)
+                continue;
+            ToView(m_Side, sq, n, m);
+            if (n == digit)
+                return sq;
+        }
+        return 0;
+    }
+
+    int index;
+    switch (which) {
+    case '+': index = 0; break;
+    case '.': index = 1; break;
+    case '-': index = 2; break;
+    case 'a': case 'b': case 'c': case 'd': case 'e': index = which - 'a'; break;
+    default: return 0;
+    }
+    if (kind == 0)
+        return 0;
+
+    int perFile[16] = {};
+    for (int p = lo; p < hi; ++p)
+        if (m_Pieces[p])
+            ++perFile[m_Pieces[p] & 15];
+    int keys[5], squares[5], listed = 0;
+    for (int p = lo; p < hi; ++p) {
+        const int sq = m_Pieces[p];
+        if (sq == 0 || perFile[sq & 15] < 2)
+            continue;
+        int n, m;
+        ToView(m_Side, sq, n, m);
+        keys[listed] = n * 16 + m;
+        squares[listed] = sq;
+        ++listed;
+    }
+    // Files from the mover's right first; within a file the most advanced first.
+    for (int i = 1; i < listed; ++i)
+        for (int j = i; j > 0 && keys[j] < keys[j - 1]; --j) {
+            std::swap(keys[j], keys[j - 1]);
+            std::swap(squares[j], squares[j - 1]);
+        }
+    if (which == '-' && listed == 2)
+        index = 1;
+    return index < listed ? squares[index] : 0;
+}
+
+int TccPosition::CodeToMove(std::string_view code) const
+{
+    if (code.size() < 4)
+        return 0;
+    for (const TFixedCode& f : kFixedCodes) {
+        if (code.substr(0, 4) != f.Code)
+            continue;
+        int s = SquareOfText(f.RedMove), d = SquareOfText(f.RedMove + 2);
+        if (m_Side == 1) {
+            s = 254 - s;
+            d = 254 - d;
+        }
+        return MakeMoveCode(s, d);
+    }
+
+    const char* letter = std::char_traits<char>::find(kKindLetters, 7, code[0]);
+    if (letter == nullptr)
+        return 0;
+    const int kind = static_cast<int>(letter - kKindLetters);
+    if (kind == 1 || kind == 2)
+        return 0;
+
+    const int src = FindSource(kind, code[1]);
+    if (src == 0)
+        return 0;
+    int n, m;
+    ToView(m_Side, src, n, m);
+    const char action = code[2];
+    const int v = code[3] - '1';
+    if (v < 0 || v > 8 || (action != '+' && action != '-' && action != '.'))
+        return 0;
+
+    int nd = n, md = m;
+    if (kind == 3) {
+        const int k = std::abs(v - n);
+        nd = v;
+        if (action == '+')
+            md = m - (3 - k);
+        else if (action == '-')
+            md = m + (3 - k);
+    } else if (action == '+') {
+        md = m - v - 1;
+    } else if (action == '-') {
+        md = m + v + 1;
+    } else {
+        nd = v;
+    }
+    if (nd < 0 || nd > 8 || md < 0 || md > 9)
+        return 0;
+    const int dst = FromView(m_Side, nd, md);
+    if (dst == src)
+        return 0; // a text that names the source as its target gives no move
+    return MakeMoveCode(src, dst);
+}
+
+void TccPosition::ReplayChinese()
+{
+    CC_ASSERT(!m_MoveList.empty());
+    const THistoryMove& start = m_MoveList[0];
+    m_Squares = start.Squares;
+    m_Pieces = start.Pieces;
+    m_Side = start.Side;
+    RebuildBits();
+    for (size_t i = 1; i < m_MoveList.size(); ++i) {
+        THistoryMove& e = m_MoveList[i];
+        const int move = CodeToMove(ChineseToCode(e.ChineseText));
+        e.SrcSq = SrcOf(move);
+        e.DstSq = DstOf(move);
+        e.ChineseText = MoveToChinese(move);
+        e.IccsText = MoveToIccs(move);
+        e.Captured = MakeMove(move);
+        e.Squares = m_Squares;
+        e.Pieces = m_Pieces;
+        e.Side = 1 - m_Side;
+        m_Side = 1 - m_Side;
+    }
+    Index = LastIndex();
+}

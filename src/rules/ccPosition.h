@@ -1,0 +1,107 @@
+#pragma once
+
+#include "rules/ccMoveTables.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One entry of a game's history. Entry 0 is the start position.
+struct THistoryMove {
+    int SrcSq = 0;
+    int DstSq = 0;
+    unsigned int Captured = 0;          // piece number taken by the move, 0 when none
+    std::array<uint8_t, 256> Squares{}; // m_Squares after the move
+    std::string IccsText;               // coordinate text, "0000" in the start entry
+    std::string ChineseText;            // Chinese text (GBK); "开始局面" in the start entry
+    std::array<uint8_t, 48> Pieces{};   // m_Pieces after the move
+    int Side = 0;                       // side to move after the move
+};
+
+// The notation words, by text number minus 6000 (GBK).
+using TNotationNames = std::array<std::string, 79>;
+
+// A game of Xiangqi: board, side to move, history and tags.
+//
+// Squares are rank * 16 + file (board: files 3..11, ranks 3..12, rank 3 being
+// black's back rank); pieces are 16..31 red and 32..47 black; a move is
+// source * 256 + destination. Copying a position copies everything.
+class TccPosition {
+public:
+    static constexpr const char* StartFen = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w";
+
+    TccPosition();
+
+    // FEN
+    // Sets up the position from FEN and starts a history of one entry. Returns
+    // false, leaving the position untouched, when the text has no space.
+    bool LoadFen(std::string_view fen);
+    std::string GetFen() const;
+    std::string GetFenAt(int index) const;
+    // The engine's position text: "fen ..." after the last capture, then the moves since.
+    std::string GetEngineFen() const;
+    std::string GetEngineFenAfter(int srcSq, int dstSq);
+    // Syntax check of user text; trims it and cuts it after the side letter.
+    static bool CheckFenText(std::string& text);
+
+    // Doing and undoing moves. Both squares must be board squares.
+    unsigned int MakeMove(int move);
+    void UnmakeMove(int move, unsigned int captured);
+    // Appends the move to the history after Index (dropping later entries) and
+    // makes it; returns true when entries were dropped. The caller then sets
+    // m_Side = 1 - m_Side.
+    bool RecordMove(int move);
+    void SyncToIndex();
+
+    // History
+    int LastIndex() const { return static_cast<int>(m_MoveList.size()) - 1; }
+    void LastMove(int& srcSq, int& dstSq) const;
+    void RemoveLastEntry();
+    void CutHistory(int index); // keeps entries 0 .. index - 1
+    void ResetTags();
+
+    // Checking
+    bool IsInCheck(int side) const;
+    // Legality for the side in m_Side; the position is left as it was.
+    bool IsLegalMove(int srcSq, int dstSq);
+    // True when the side in m_Side has no legal move.
+    bool IsMated();
+
+    // Notation
+    static std::string MoveToIccs(int move);
+    // Chinese text (GBK) of a move on the given board and piece list, which may
+    // be the position's own or scratch copies; with apply the move is also
+    // made on them. The text is left in m_MoveText too.
+    std::string MoveToChinese(uint8_t* squares, uint8_t* pieces, int move, bool apply);
+    std::string MoveToChinese(int move) { return MoveToChinese(m_Squares.data(), m_Pieces.data(), move, false); }
+    // Reads eight bytes of a Chinese move text (GBK or Big5) into a move code.
+    static std::string ChineseToCode(std::string_view text);
+    // The move a code gives for the side in m_Side, or 0; legality is not tested.
+    int CodeToMove(std::string_view code) const;
+    // Rebuilds history entries 1.. from their ChineseText, from the start entry.
+    void ReplayChinese();
+
+    std::string m_MoveText;
+    std::array<uint16_t, 16> m_BitRanks{};
+    std::array<uint16_t, 16> m_BitFiles{};
+    int m_StartSide = 0;
+    const TNotationNames* m_NotationNames;
+    std::string m_Fen;
+    int m_Side = 0;
+    std::array<uint8_t, 256> m_Squares{};
+    std::array<uint8_t, 48> m_Pieces{};
+    std::vector<THistoryMove> m_MoveList;
+    int Index = 0;
+
+    std::string Event, Site, Date, Round, Red, RedTeam, Black, BlackTeam, Result;
+
+private:
+    void RebuildBits();
+    void AppendStartEntry();
+    std::string BoardText(const uint8_t* squares) const;
+    int FindSource(int kind, char which) const;
+
+    const TccMoveTables* m_Tables;
+};

@@ -1,0 +1,174 @@
+#include "ToolCommands.h"
+
+#include "rules/Gbk.h"
+#include "rules/ccKeys.h"
+#include "rules/ccMoveGen.h"
+#include "rules/ccPosition.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ostream>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kelmira-tool COMMAND ...\n"
+    "  perft FEN DEPTH [--divide]   count legal move sequences\n"
+    "  chinese FEN MOVE...          Chinese text of each coordinate move\n"
+    "  parse FEN TEXT               coordinate move of a Chinese move text\n"
+    "  keys FEN                     book key and mirrored key\n"
+    "  fen TEXT                     FEN as read, and whether the text passes the check\n"
+    "FEN is any text with a space (board and side), or startpos.\n";
+
+// Sets up pos from a FEN argument; reports to err and returns false when it cannot be read.
+bool LoadFenArg(TccPosition& pos, const std::string& arg, std::ostream& err)
+{
+    const std::string fen = arg == "startpos" ? std::string(TccPosition::StartFen) : arg;
+    if (!pos.LoadFen(fen)) {
+        err << "kelmira-tool: not a FEN (board and side separated by a space): " << arg << "\n";
+        return false;
+    }
+    return true;
+}
+
+// Reads a coordinate move such as h2e2; 0 when the text is not one.
+int ParseCoordinateMove(const std::string& text)
+{
+    if (text.size() != 4)
+        return 0;
+    auto square = [](char f, char r) {
+        if (f < 'a' || f > 'i' || r < '0' || r > '9')
+            return 0;
+        return (12 - (r - '0')) * 16 + (f - 'a' + 3);
+    };
+    const int s = square(text[0], text[1]), d = square(text[2], text[3]);
+    return s && d ? MakeMoveCode(s, d) : 0;
+}
+
+int Perft(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    std::vector<std::string> words;
+    bool divide = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--divide")
+            divide = true;
+        else
+            words.push_back(args[i]);
+    }
+    if (words.size() != 2) {
+        err << kUsage;
+        return 1;
+    }
+    int depth = -1;
+    const std::string& d = words[1];
+    auto [ptr, ec] = std::from_chars(d.data(), d.data() + d.size(), depth);
+    if (ec != std::errc() || ptr != d.data() + d.size() || depth < 0 || depth > 12) {
+        err << "kelmira-tool: depth must be a number from 0 to 12: " << d << "\n";
+        return 1;
+    }
+    TccPosition pos;
+    if (!LoadFenArg(pos, words[0], err))
+        return 1;
+    if (divide) {
+        uint64_t total = 0;
+        for (const auto& [move, count] : PerftDivide(pos, depth)) {
+            out << TccPosition::MoveToIccs(move) << ": " << count << "\n";
+            total += count;
+        }
+        out << (depth == 0 ? 1 : total) << "\n";
+    } else {
+        out << Perft(pos, depth) << "\n";
+    }
+    return 0;
+}
+
+int Chinese(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (args.size() < 2) {
+        err << kUsage;
+        return 1;
+    }
+    TccPosition pos;
+    if (!LoadFenArg(pos, args[1], err))
+        return 1;
+    for (size_t i = 2; i < args.size(); ++i) {
+        const int move = ParseCoordinateMove(args[i]);
+        if (move == 0 || !pos.IsLegalMove(SrcOf(move), DstOf(move))) {
+            err << "kelmira-tool: illegal move " << args[i] << " in " << pos.GetFen() << "\n";
+            return 1;
+        }
+        pos.RecordMove(move);
+        pos.m_Side = 1 - pos.m_Side;
+        out << GbkToUtf8(pos.m_MoveList.back().ChineseText) << "\n";
+    }
+    return 0;
+}
+
+int Parse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (args.size() != 3) {
+        err << kUsage;
+        return 1;
+    }
+    TccPosition pos;
+    if (!LoadFenArg(pos, args[1], err))
+        return 1;
+    const int move = pos.CodeToMove(TccPosition::ChineseToCode(Utf8ToGbk(args[2])));
+    const bool legal = move != 0 && pos.IsLegalMove(SrcOf(move), DstOf(move));
+    out << TccPosition::MoveToIccs(move) << " " << (legal ? "legal" : "illegal") << "\n";
+    return 0;
+}
+
+int Keys(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (args.size() != 2) {
+        err << kUsage;
+        return 1;
+    }
+    TccPosition pos;
+    if (!LoadFenArg(pos, args[1], err))
+        return 1;
+    const TBookKeys keys = GetBookKeys(pos.m_Pieces.data(), pos.m_Side);
+    out << KeyText(keys.Key) << " " << KeyText(keys.MirrorKey) << "\n";
+    return 0;
+}
+
+int Fen(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (args.size() != 2) {
+        err << kUsage;
+        return 1;
+    }
+    TccPosition pos;
+    if (!pos.LoadFen(args[1])) {
+        err << "kelmira-tool: not a FEN (board and side separated by a space): " << args[1] << "\n";
+        return 1;
+    }
+    std::string checked = args[1];
+    const bool accepted = TccPosition::CheckFenText(checked);
+    out << pos.GetFen() << "\n" << (accepted ? "valid" : "invalid") << "\n";
+    return 0;
+}
+
+} // namespace
+
+int RunToolCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (args.empty()) {
+        err << kUsage;
+        return 1;
+    }
+    const std::string& command = args[0];
+    if (command == "perft")
+        return Perft(args, out, err);
+    if (command == "chinese")
+        return Chinese(args, out, err);
+    if (command == "parse")
+        return Parse(args, out, err);
+    if (command == "keys")
+        return Keys(args, out, err);
+    if (command == "fen")
+        return Fen(args, out, err);
+    err << "kelmira-tool: unknown command: " << command << "\n" << kUsage;
+    return 1;
+}
