@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELMIRA_TESTS=ON -DKELMIRA_BENCH=ON
 cmake --build build
 (cd build && ctest --output-on-failure --timeout 600 -j"$(nproc)")
 

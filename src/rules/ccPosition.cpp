@@ -53,14 +53,16 @@ TccPosition::TccPosition()
 
 // Reading and writing FEN
 
-bool TccPosition::LoadFen(std::string_view fen)
+bool TccPosition::LoadFen(std::string_view text)
 {
-    if (fen.find(' ') == std::string_view::npos)
+    if (text.find(' ') == std::string_view::npos)
         return false;
 
+    // The text may be m_Fen itself: keep a copy while the old one is replaced.
+    const std::string fen(text);
     m_Squares.fill(0);
     m_Pieces.fill(0);
-    m_Fen = std::string(fen);
+    m_Fen = fen;
     m_MoveList.clear();
 
     int next[2][7];

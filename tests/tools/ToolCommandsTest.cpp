@@ -1,0 +1,122 @@
+#include "ToolCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+struct ToolRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+ToolRun Tool(std::vector<std::string> args)
+{
+    std::ostringstream out, err;
+    const int code = RunToolCommand(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::string LastLine(const std::string& text)
+{
+    std::string t = text;
+    if (!t.empty() && t.back() == '\n')
+        t.pop_back();
+    return t.substr(t.rfind('\n') == std::string::npos ? 0 : t.rfind('\n') + 1);
+}
+
+TEST(ToolPerft, CountsFromStartpos)
+{
+    const ToolRun r = Tool({"perft", "startpos", "3"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "79666\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(ToolPerft, DivideListsEachFirstMoveAndTheTotalLast)
+{
+    const ToolRun r = Tool({"perft", "--divide", "startpos", "2"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("h2e2: 45\n"), std::string::npos);
+    EXPECT_EQ(LastLine(r.out), "1920");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 45);
+}
+
+TEST(ToolPerft, TakesAnyFenLoadFenReads)
+{
+    EXPECT_EQ(Tool({"perft", "3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1", "1"}).out, "2\n");
+    EXPECT_EQ(Tool({"perft", "3k5/2R6/3R5/9/9/9/9/9/9/4K4 b", "2"}).out, "0\n");
+}
+
+TEST(ToolChinese, PrintsEachMoveInTurn)
+{
+    const ToolRun r = Tool({"chinese", "startpos", "h2e2", "h9g7", "h0g2"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "炮二平五\n马８进７\n马二进三\n");
+}
+
+TEST(ToolChinese, IllegalMoveIsAnError)
+{
+    const ToolRun r = Tool({"chinese", "startpos", "h2e2", "h2e2"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "炮二平五\n");
+    EXPECT_NE(r.err.find("illegal move h2e2"), std::string::npos);
+    EXPECT_EQ(Tool({"chinese", "startpos", "z9z9"}).code, 1);
+}
+
+TEST(ToolParse, ReadsChineseText)
+{
+    EXPECT_EQ(Tool({"parse", "startpos", "炮二平五"}).out, "h2e2 legal\n");
+    EXPECT_EQ(Tool({"parse", "startpos", "馬二進三"}).out, "h0g2 legal\n");
+    EXPECT_EQ(Tool({"parse", "startpos", "马二平三"}).out, "h0g0 illegal\n");
+    EXPECT_EQ(Tool({"parse", "startpos", "砲二平五"}).out, "0000 illegal\n");
+    EXPECT_EQ(Tool({"parse", "startpos", "x"}).out, "0000 illegal\n");
+    EXPECT_EQ(Tool({"parse", "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b", "象７进５"}).out,
+              "g9e7 legal\n");
+}
+
+TEST(ToolKeys, PrintsKeyAndMirrorKey)
+{
+    const ToolRun r = Tool({"keys", "startpos"});
+    ASSERT_EQ(r.code, 0);
+    ASSERT_EQ(r.out.size(), 34u);
+    EXPECT_EQ(r.out.substr(0, 16), r.out.substr(17, 16)) << "the start position is symmetric";
+    const ToolRun a = Tool({"keys", "3k5/9/9/9/9/9/9/9/9/R3K4 w"});
+    const ToolRun b = Tool({"keys", "5k3/9/9/9/9/9/9/9/9/4K3R w"});
+    EXPECT_EQ(a.out.substr(0, 16), b.out.substr(17, 16));
+    EXPECT_EQ(a.out.substr(17, 16), b.out.substr(0, 16));
+}
+
+TEST(ToolFen, PrintsTheFenAndTheCheck)
+{
+    EXPECT_EQ(Tool({"fen", "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1"}).out,
+              "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w\nvalid\n");
+    EXPECT_EQ(Tool({"fen", "4k4/9/9/9/9/9/9/9/9/3GK4 r"}).out, "4k4/9/9/9/9/9/9/9/9/3AK4 w\nvalid\n");
+    EXPECT_EQ(Tool({"fen", "4k4/9/9 w"}).out, "4k4/9/9/9/9/9/9/9/9/9 w\ninvalid\n");
+}
+
+TEST(ToolErrors, BadInputGoesToStandardErrorWithCodeOne)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {},
+             {"nonsense"},
+             {"perft", "startpos"},
+             {"perft", "startpos", "x"},
+             {"perft", "startpos", "-1"},
+             {"perft", "startpos", "99"},
+             {"perft", "nospace", "2"},
+             {"fen", "nospace"},
+             {"keys"},
+             {"parse", "startpos"},
+             {"chinese"}}) {
+        const ToolRun r = Tool(args);
+        EXPECT_EQ(r.code, 1) << (args.empty() ? "" : args[0]);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err, "");
+    }
+}
+
+} // namespace

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs the built kelmira-tool as a user would and checks output and exit codes.
+set -u
+TOOL="$1"
+fail=0
+expect() { # expect NAME EXPECTED ACTUAL
+  if [ "$2" != "$3" ]; then echo "FAIL $1: expected [$2] got [$3]"; fail=1; else echo "ok $1"; fi
+}
+expect perft "1920" "$("$TOOL" perft startpos 2)"
+expect chinese "炮二平五" "$("$TOOL" chinese startpos h2e2)"
+expect parse "h2e2 legal" "$("$TOOL" parse startpos 炮二平五)"
+"$TOOL" chinese startpos e3e5 >/dev/null 2>/tmp/kelmira-cli-err.$$; code=$?
+expect illegal-exit "1" "$code"
+expect illegal-stderr "1" "$(grep -c 'illegal move e3e5' /tmp/kelmira-cli-err.$$)"
+rm -f /tmp/kelmira-cli-err.$$
+"$TOOL" >/dev/null 2>&1; expect usage-exit "1" "$?"
+exit $fail
