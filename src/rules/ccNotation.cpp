@@ -325,6 +325,10 @@ int TccPosition::CodeToMove(std::string_view code) const
             s = 254 - s;
             d = 254 - d;
         }
+        // The table names squares, not pieces: a source without a piece of the
+        // mover gives no move, so that replaying a bad text cannot move nothing.
+        if (!(m_Squares[s] & SideTag(m_Side)))
+            return 0;
         return MakeMoveCode(s, d);
     }
 

@@ -261,3 +261,23 @@ TEST(Notation, IccsText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Notation, AdvisorCodeWithoutAnAdvisorOnItsSourceGivesNoMove)
+{
+    TccPosition pos;
+    ASSERT_TRUE(pos.LoadFen("3k5/9/9/9/9/9/9/9/9/4K4 w"));
+    EXPECT_EQ(pos.CodeToMove("A6+5"), 0);
+    EXPECT_EQ(pos.CodeToMove("B7+5"), 0);
+    // Replaying such a text leaves an entry without a move instead of moving nothing.
+    THistoryMove e;
+    e.ChineseText = Utf8ToGbk("仕六进五");
+    pos.m_MoveList.push_back(e);
+    pos.ReplayChinese();
+    EXPECT_EQ(pos.m_MoveList[1].SrcSq, 0);
+    EXPECT_EQ(pos.m_MoveList[1].IccsText, "0000");
+    EXPECT_EQ(ConsistencyFault(pos), "");
+}
+
+} // namespace
