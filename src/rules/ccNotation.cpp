@@ -382,15 +382,7 @@ void TccPosition::ReplayChinese()
     RebuildBits();
     for (size_t i = 1; i < m_MoveList.size(); ++i) {
         THistoryMove& e = m_MoveList[i];
-        const int move = CodeToMove(ChineseToCode(e.ChineseText));
-        e.SrcSq = SrcOf(move);
-        e.DstSq = DstOf(move);
-        e.ChineseText = MoveToChinese(move);
-        e.IccsText = MoveToIccs(move);
-        e.Captured = MakeMove(move);
-        e.Squares = m_Squares;
-        e.Pieces = m_Pieces;
-        e.Side = 1 - m_Side;
+        MakeMoveInto(e, CodeToMove(ChineseToCode(e.ChineseText)));
         m_Side = 1 - m_Side;
     }
     Index = LastIndex();

@@ -294,9 +294,8 @@ void TccPosition::UnmakeMove(int move, unsigned int captured)
     }
 }
 
-bool TccPosition::RecordMove(int move)
+void TccPosition::MakeMoveInto(THistoryMove& entry, int move)
 {
-    THistoryMove entry;
     entry.ChineseText = MoveToChinese(move);
     entry.IccsText = MoveToIccs(move);
     entry.Captured = MakeMove(move);
@@ -305,6 +304,12 @@ bool TccPosition::RecordMove(int move)
     entry.Squares = m_Squares;
     entry.Pieces = m_Pieces;
     entry.Side = 1 - m_Side;
+}
+
+bool TccPosition::RecordMove(int move)
+{
+    THistoryMove entry;
+    MakeMoveInto(entry, move);
 
     bool dropped = false;
     while (LastIndex() > Index) {

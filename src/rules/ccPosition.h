@@ -99,6 +99,9 @@ public:
 
 private:
     void RebuildBits();
+    // Writes the move's texts into entry, makes the move, and fills in the rest
+    // of the entry as it stands after the move (m_Side is left to the caller).
+    void MakeMoveInto(THistoryMove& entry, int move);
     void AppendStartEntry();
     std::string BoardText(const uint8_t* squares) const;
     int FindSource(int kind, char which) const;
