@@ -56,6 +56,8 @@ struct FenCase {
     const char* written;
 };
 
+void PrintTo(const FenCase& c, std::ostream* os) { *os << c.input; }
+
 class FenReading : public ::testing::TestWithParam<FenCase> {};
 
 TEST_P(FenReading, WritesBackAsExpected)
@@ -109,6 +111,8 @@ struct CheckCase {
     bool accepted;
     const char* after; // the text as the check leaves it (when accepted)
 };
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.text; }
 
 class FenCheck : public ::testing::TestWithParam<CheckCase> {};
 

@@ -34,6 +34,8 @@ struct MoveCase {
     const char* why;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.move << " (" << c.why << ")"; }
+
 class MoveLegality : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(MoveLegality, JudgesTheMove)

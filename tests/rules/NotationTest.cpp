@@ -15,6 +15,8 @@ struct TextCase {
     const char* text; // UTF-8
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.move << " in " << c.fen; }
+
 class ChineseText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(ChineseText, WritesAndReadsBack)
@@ -115,6 +117,8 @@ struct ReadCase {
     const char* code;
     const char* move; // "0000" for none, from the start position, red to move
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.code << (c.big5 ? " big5" : " gbk"); }
 
 class ChineseReading : public ::testing::TestWithParam<ReadCase> {};
 
