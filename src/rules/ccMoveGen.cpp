@@ -1,6 +1,6 @@
 #include "rules/ccMoveGen.h"
 
-int GenerateCandidates(const TccPosition& pos, int* moves)
+int GenerateCandidates(const TccPosition& pos, int* moves, bool capturesOnly)
 {
     const TccMoveTables& T = MoveTables();
     const uint8_t* squares = pos.m_Squares.data();
@@ -8,7 +8,8 @@ int GenerateCandidates(const TccPosition& pos, int* moves)
     const int tag = SideTag(side);
     int n = 0;
     auto add = [&](int s, int d) {
-        if (!(squares[d] & tag))
+        const int q = squares[d];
+        if (!(q & tag) && (q != 0 || !capturesOnly))
             moves[n++] = MakeMoveCode(s, d);
     };
 
@@ -45,10 +46,12 @@ int GenerateCandidates(const TccPosition& pos, int* moves)
             const int r = s >> 4, f = s & 15;
             const TSlideEntry& onRank = T.RankSlide[f - 3][pos.m_BitRanks[r]];
             const TSlideEntry& onFile = T.FileSlide[r - 3][pos.m_BitFiles[f]];
-            for (const uint8_t* t = onRank.Quiet; *t; ++t)
-                moves[n++] = MakeMoveCode(s, r * 16 + *t);
-            for (const uint8_t* t = onFile.Quiet; *t; ++t)
-                moves[n++] = MakeMoveCode(s, *t * 16 + f);
+            if (!capturesOnly) {
+                for (const uint8_t* t = onRank.Quiet; *t; ++t)
+                    moves[n++] = MakeMoveCode(s, r * 16 + *t);
+                for (const uint8_t* t = onFile.Quiet; *t; ++t)
+                    moves[n++] = MakeMoveCode(s, *t * 16 + f);
+            }
             for (const uint8_t* t = cannon ? onRank.CannonCapture : onRank.RookCapture; *t; ++t)
                 add(s, r * 16 + *t);
             for (const uint8_t* t = cannon ? onFile.CannonCapture : onFile.RookCapture; *t; ++t)

@@ -13,8 +13,9 @@
 constexpr int kMaxCandidates = 160;
 
 // Writes the candidates of the side in m_Side to moves (room for
-// kMaxCandidates) and returns their number.
-int GenerateCandidates(const TccPosition& pos, int* moves);
+// kMaxCandidates) and returns their number; with capturesOnly, only those
+// that take a piece.
+int GenerateCandidates(const TccPosition& pos, int* moves, bool capturesOnly = false);
 
 // The legal moves of the side in m_Side.
 std::vector<int> GenerateLegalMoves(TccPosition& pos);

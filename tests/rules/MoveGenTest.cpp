@@ -91,3 +91,24 @@ TEST(MoveGen, IsMatedMeansNoLegalMoveInGamePositions)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MoveGen, CapturesOnlyAreTheCandidatesThatTake)
+{
+    for (const std::string& fen : RandomGameFens(100, 13)) {
+        TccPosition pos;
+        ASSERT_TRUE(pos.LoadFen(fen));
+        int all[kMaxCandidates], captures[kMaxCandidates];
+        const int n = GenerateCandidates(pos, all);
+        const int c = GenerateCandidates(pos, captures, true);
+        std::set<int> expected, got(captures, captures + c);
+        for (int i = 0; i < n; ++i)
+            if (pos.m_Squares[DstOf(all[i])] != 0)
+                expected.insert(all[i]);
+        EXPECT_EQ(got, expected) << fen;
+        EXPECT_EQ(static_cast<size_t>(c), got.size()) << fen;
+    }
+}
+
+} // namespace
