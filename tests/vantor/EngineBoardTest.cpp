@@ -1,0 +1,85 @@
+#include "EngineBoard.h"
+#include "Evaluation.h"
+#include "TestPositions.h"
+
+#include "rules/ccKeys.h"
+#include "rules/ccMoveGen.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+int EvalFromScratch(const TccPosition& pos)
+{
+    int red = 0;
+    for (int p = 16; p < 48; ++p)
+        if (pos.m_Pieces[p])
+            red += PieceSquareValue(p, pos.m_Pieces[p]);
+    return pos.m_Side == 0 ? red : -red;
+}
+
+TEST(EngineBoard, KeyAndEvaluationFollowEveryMove)
+{
+    std::mt19937 rng(17);
+    for (const std::string& fen : RandomGameFens(40, 23)) {
+        TccPosition start;
+        ASSERT_TRUE(start.LoadFen(fen));
+        TEngineBoard board;
+        board.SetPosition(start);
+        std::vector<std::pair<int, unsigned>> made;
+        for (int ply = 0; ply < 30; ++ply) {
+            const std::vector<int> moves = GenerateLegalMoves(board.Pos);
+            if (moves.empty())
+                break;
+            const int move = moves[rng() % moves.size()];
+            made.emplace_back(move, board.Make(move));
+            ASSERT_EQ(board.Key(), GetBookKeys(board.Pos.m_Pieces.data(), board.Pos.m_Side).Key);
+            ASSERT_EQ(board.Evaluate(), EvalFromScratch(board.Pos));
+        }
+        while (!made.empty()) {
+            board.Unmake(made.back().first, made.back().second);
+            made.pop_back();
+        }
+        EXPECT_EQ(board.Pos.GetFen(), fen);
+        EXPECT_EQ(board.Key(), GetBookKeys(board.Pos.m_Pieces.data(), board.Pos.m_Side).Key);
+        EXPECT_EQ(board.Evaluate(), EvalFromScratch(board.Pos));
+    }
+}
+
+TEST(EngineBoard, StartPositionIsLevel)
+{
+    TEngineBoard board;
+    board.SetPosition(TccPosition());
+    EXPECT_EQ(board.Evaluate(), 0);
+}
+
+TEST(EngineBoard, RepetitionSinceTheLastCapture)
+{
+    TEngineBoard board;
+    board.SetPosition(TccPosition());
+    for (const char* m : {"h0g2", "h9g7", "g2h0"})
+        board.Make(MoveOf(m));
+    EXPECT_FALSE(board.IsRepetition());
+    board.Make(MoveOf("g7h9"));
+    EXPECT_TRUE(board.IsRepetition()) << "the start position again, red to move";
+    board.Make(MoveOf("h2h9")); // a capture: nothing before it can come back
+    board.Make(MoveOf("i9h9"));
+    EXPECT_FALSE(board.IsRepetition());
+}
+
+TEST(EngineBoard, NullMoveHidesEarlierPositions)
+{
+    TEngineBoard board;
+    board.SetPosition(TccPosition());
+    board.Make(MoveOf("h0g2"));
+    board.MakeNull();
+    board.Make(MoveOf("g2h0"));
+    EXPECT_FALSE(board.IsRepetition());
+    board.Unmake(MoveOf("g2h0"), 0);
+    board.UnmakeNull();
+    EXPECT_EQ(board.Key(), GetBookKeys(board.Pos.m_Pieces.data(), board.Pos.m_Side).Key);
+}
+
+} // namespace

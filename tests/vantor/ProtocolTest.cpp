@@ -1,0 +1,217 @@
+#include "VantorProtocol.h"
+#include "TestPositions.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace {
+
+// Collects what the engine says, for tests on other threads to wait on.
+class TLines {
+public:
+    void Add(const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Lines.push_back(line);
+        m_All.push_back(line);
+        m_Changed.notify_all();
+    }
+    // The next line starting with prefix (earlier lines are dropped), or "" on time-out.
+    std::string WaitFor(const std::string& prefix, int ms = 5000)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            while (!m_Lines.empty()) {
+                std::string line = m_Lines.front();
+                m_Lines.pop_front();
+                if (line.rfind(prefix, 0) == 0)
+                    return line;
+            }
+            if (m_Changed.wait_until(lock, until) == std::cv_status::timeout && m_Lines.empty())
+                return "";
+        }
+    }
+    std::vector<std::string> All()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_All;
+    }
+    bool Has(const std::string& prefix)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (const std::string& l : m_Lines)
+            if (l.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::deque<std::string> m_Lines;
+    std::vector<std::string> m_All;
+};
+
+struct ProtocolTest : ::testing::Test {
+    TLines Lines;
+    TVantorProtocol Engine{[this](const std::string& l) { Lines.Add(l); }};
+
+    // The move of a "bestmove" line; "" for the bare word.
+    static std::string MoveOfBest(const std::string& line)
+    {
+        std::istringstream in(line);
+        std::string word, move;
+        in >> word >> move;
+        return move;
+    }
+};
+
+TEST_F(ProtocolTest, Handshake)
+{
+    Engine.HandleLine("uci");
+    EXPECT_EQ(Lines.WaitFor("id name"), std::string("id name vantor ") + VANTOR_VERSION_FOR_TESTS);
+    EXPECT_EQ(Lines.WaitFor("id author").substr(0, 10), "id author ");
+    EXPECT_EQ(Lines.WaitFor("option"), "option name Ponder type check default false");
+    EXPECT_EQ(Lines.WaitFor("uciok"), "uciok");
+    Engine.HandleLine("isready");
+    EXPECT_EQ(Lines.WaitFor("readyok"), "readyok");
+    Engine.HandleLine("setoption name Ponder value true");
+    Engine.HandleLine("setoption name Hash value 64");
+    EXPECT_NE(Lines.WaitFor("info string"), "");
+}
+
+TEST_F(ProtocolTest, AnswersIsReadyAndStopDuringAnInfiniteSearch)
+{
+    Engine.HandleLine("fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1");
+    Engine.HandleLine("go infinite");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Engine.HandleLine("isready");
+    EXPECT_EQ(Lines.WaitFor("readyok", 1000), "readyok");
+    EXPECT_FALSE(Lines.Has("bestmove")) << "an infinite search never answers by itself";
+    Engine.HandleLine("stop");
+    const std::string best = Lines.WaitFor("bestmove");
+    ASSERT_NE(best, "");
+    TccPosition pos;
+    const int m = MoveOf(MoveOfBest(best));
+    EXPECT_TRUE(pos.IsLegalMove(SrcOf(m), DstOf(m))) << best;
+}
+
+TEST_F(ProtocolTest, PonderAnswersOnlyAfterPonderHit)
+{
+    Engine.HandleLine("fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b - - 0 1");
+    Engine.HandleLine("go ponder movetime 300");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_FALSE(Lines.Has("bestmove")) << "the move time counts from ponderhit";
+    Engine.HandleLine("ponderhit");
+    const std::string best = Lines.WaitFor("bestmove");
+    ASSERT_NE(best, "");
+    TccPosition pos;
+    pos.LoadFen("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b");
+    const int m = MoveOf(MoveOfBest(best));
+    EXPECT_TRUE(pos.IsLegalMove(SrcOf(m), DstOf(m))) << best;
+}
+
+TEST_F(ProtocolTest, StopEndsAPonderSearch)
+{
+    Engine.HandleLine("go ponder depth 30");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Engine.HandleLine("stop");
+    EXPECT_NE(Lines.WaitFor("bestmove"), "");
+}
+
+TEST_F(ProtocolTest, PositionWithMovesAndTheEngineFenText)
+{
+    // The text the front end sends after h2e2 h9g7 from the start.
+    Engine.HandleLine("fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1 moves h2e2 h9g7");
+    Engine.HandleLine("go depth 2");
+    const std::string best = Lines.WaitFor("bestmove");
+    TccPosition pos = PlayMoves(TccPosition::StartFen, {"h2e2", "h9g7"});
+    const int m = MoveOf(MoveOfBest(best));
+    EXPECT_TRUE(pos.IsLegalMove(SrcOf(m), DstOf(m))) << best;
+}
+
+TEST_F(ProtocolTest, MalformedPositionsAreReportedAndTheOldOneKept)
+{
+    const std::string kept = "fen 3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1";
+    for (const char* bad : {"fen", "fen 3k5/9/9 w", "fen 3k5/9/9/9/9/9/9/9/9/4K4", "fen 3k5/9/9/9/9/9/9/9/9/4K4 x",
+                            "fen 3k5/9/9/9/9/9/9/9/9/4K5 w", "fen 3k5/9/9/9/9/9/9/9/9/4X4 w",
+                            "fen 9/9/9/9/9/9/9/9/9/4K4 w", "fen 3k5/9/9/9/9/9/9/9/9/RRR1K4 w",
+                            "fen 3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1 moves e0e2",
+                            "fen 3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1 moves e0", "position nonsense"}) {
+        Engine.HandleLine(kept);
+        Engine.HandleLine(bad);
+        EXPECT_NE(Lines.WaitFor("info string"), "") << bad;
+        Engine.HandleLine("go depth 1");
+        const std::string best = Lines.WaitFor("bestmove");
+        // Only the red king can move in the kept position.
+        EXPECT_TRUE(MoveOfBest(best) == "e0e1" || MoveOfBest(best) == "e0f0") << bad << " -> " << best;
+    }
+}
+
+TEST_F(ProtocolTest, StaticScoreOfAFen)
+{
+    Engine.HandleLine("fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w");
+    Engine.HandleLine("score");
+    EXPECT_EQ(Lines.WaitFor("score"), "score 0");
+    // Red a rook up: positive for red to move, the same number negative for black.
+    Engine.HandleLine("fen rnbakabn1/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w");
+    Engine.HandleLine("score");
+    const int red = std::stoi(Lines.WaitFor("score").substr(6));
+    Engine.HandleLine("fen rnbakabn1/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b");
+    Engine.HandleLine("score");
+    const int black = std::stoi(Lines.WaitFor("score").substr(6));
+    EXPECT_GT(red, 500);
+    EXPECT_EQ(black, -red);
+}
+
+TEST_F(ProtocolTest, NoLegalMoveAnswersTheBareWord)
+{
+    Engine.HandleLine("fen 3k5/2R6/3R5/9/9/9/9/9/9/4K4 b - - 0 1");
+    Engine.HandleLine("go depth 5");
+    EXPECT_EQ(Lines.WaitFor("bestmove"), "bestmove");
+}
+
+TEST_F(ProtocolTest, ClockLimitsAnswer)
+{
+    Engine.HandleLine("position startpos moves h2e2");
+    Engine.HandleLine("go wtime 720000 winc 60 btime 500 binc 0");
+    const std::string best = Lines.WaitFor("bestmove", 10000);
+    ASSERT_NE(best, "");
+    EXPECT_NE(best.find(" ponder "), std::string::npos) << best;
+}
+
+TEST_F(ProtocolTest, CurrentMoveLinesAfterASecondAtMostAFewPerSecond)
+{
+    Engine.HandleLine("position startpos");
+    Engine.HandleLine("go movetime 2000");
+    ASSERT_NE(Lines.WaitFor("bestmove", 10000), "");
+    int currmove = 0;
+    for (const std::string& l : Lines.All())
+        if (l.rfind("info currmove ", 0) == 0) {
+            ++currmove;
+            EXPECT_NE(l.find(" currmovenumber "), std::string::npos);
+            EXPECT_NE(l.find(" totalmovenumber 44"), std::string::npos) << l;
+        }
+    EXPECT_GE(currmove, 1);
+    EXPECT_LE(currmove, 6); // one second of reports, at most four a second
+}
+
+TEST_F(ProtocolTest, NewGameAndUnknownCommands)
+{
+    Engine.HandleLine("position startpos moves h2e2");
+    Engine.HandleLine("ucinewgame");
+    Engine.HandleLine("go depth 1");
+    const std::string best = Lines.WaitFor("bestmove");
+    TccPosition pos;
+    const int m = MoveOf(MoveOfBest(best));
+    EXPECT_TRUE(pos.IsLegalMove(SrcOf(m), DstOf(m))) << "a new game starts from the start position";
+    Engine.HandleLine("frobnicate");
+    EXPECT_EQ(Lines.WaitFor("info string"), "info string unknown command: frobnicate");
+    EXPECT_FALSE(Engine.HandleLine("quit"));
+}
+
+} // namespace

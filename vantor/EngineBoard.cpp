@@ -1,0 +1,109 @@
+#include "EngineBoard.h"
+
+#include "Evaluation.h"
+
+#include "rules/ccKeys.h"
+
+namespace {
+
+int KeyRow(int piece) { return PieceKind(piece) + (PieceSide(piece) ? 7 : 0); }
+
+} // namespace
+
+TEngineBoard::TEngineBoard()
+{
+    for (int p = 0; p < 48; ++p)
+        for (int sq = 0; sq < 256; ++sq) {
+            m_Zobrist[p][sq] = p < 16 ? 0 : KeyTableValue(KeyRow(p), sq);
+            m_Psq[p][sq] = p < 16 ? 0 : static_cast<int16_t>(PieceSquareValue(p, sq));
+        }
+    m_SideKey = KeySideValue();
+    m_Stack.reserve(1024);
+    Recompute();
+}
+
+void TEngineBoard::Recompute()
+{
+    m_Key = GetBookKeys(Pos.m_Pieces.data(), Pos.m_Side).Key;
+    m_EvalRed = 0;
+    for (int p = 16; p < 48; ++p)
+        if (Pos.m_Pieces[p])
+            m_EvalRed += m_Psq[p][Pos.m_Pieces[p]];
+}
+
+void TEngineBoard::SetPosition(const TccPosition& pos)
+{
+    Pos = pos;
+    Pos.m_MoveList.resize(1);
+    Pos.Index = 0;
+    m_Stack.clear();
+    Recompute();
+}
+
+void TEngineBoard::RecordPlayed(int move) { Make(move); }
+
+unsigned int TEngineBoard::Make(int move)
+{
+    const int s = SrcOf(move), d = DstOf(move);
+    const int p = Pos.m_Squares[s];
+    const unsigned q = Pos.MakeMove(move);
+    m_Stack.push_back({m_Key, q != 0});
+    m_Key ^= m_Zobrist[p][s] ^ m_Zobrist[p][d] ^ m_SideKey;
+    m_EvalRed += m_Psq[p][d] - m_Psq[p][s];
+    if (q) {
+        m_Key ^= m_Zobrist[q][d];
+        m_EvalRed -= m_Psq[q][d];
+    }
+    Pos.m_Side = 1 - Pos.m_Side;
+    return q;
+}
+
+void TEngineBoard::Unmake(int move, unsigned int captured)
+{
+    Pos.m_Side = 1 - Pos.m_Side;
+    Pos.UnmakeMove(move, captured);
+    const int s = SrcOf(move), d = DstOf(move);
+    const int p = Pos.m_Squares[s];
+    m_EvalRed -= m_Psq[p][d] - m_Psq[p][s];
+    if (captured)
+        m_EvalRed += m_Psq[captured][d];
+    m_Key = m_Stack.back().Key;
+    m_Stack.pop_back();
+}
+
+void TEngineBoard::MakeNull()
+{
+    m_Stack.push_back({m_Key, true}); // no repetition across a null move
+    m_Key ^= m_SideKey;
+    Pos.m_Side = 1 - Pos.m_Side;
+}
+
+void TEngineBoard::UnmakeNull()
+{
+    Pos.m_Side = 1 - Pos.m_Side;
+    m_Key = m_Stack.back().Key;
+    m_Stack.pop_back();
+}
+
+bool TEngineBoard::IsRepetition() const
+{
+    // Entry i holds the key of the position before move i; the newest entry is
+    // the position one ply back, with the other side to move.
+    const int n = static_cast<int>(m_Stack.size());
+    for (int i = n - 1; i >= 0; --i) {
+        if ((n - i) % 2 == 0 && m_Stack[i].Key == m_Key)
+            return true;
+        if (m_Stack[i].Irreversible)
+            break;
+    }
+    return false;
+}
+
+bool TEngineBoard::HasPieces() const
+{
+    const int tag = SideTag(Pos.m_Side);
+    for (int p = tag + 5; p <= tag + 10; ++p)
+        if (Pos.m_Pieces[p])
+            return true;
+    return false;
+}

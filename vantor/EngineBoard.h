@@ -1,0 +1,52 @@
+#pragma once
+
+#include "rules/ccPosition.h"
+
+#include <cstdint>
+#include <vector>
+
+// The position a search works on: the rules core's position plus an
+// incrementally kept hash key (the book key of the position) and evaluation,
+// and the keys of the positions before it for repetition tests.
+class TEngineBoard {
+public:
+    TEngineBoard();
+
+    // Starts from pos as it stands (its history is not used); keys of earlier
+    // positions are added with RecordPlayed.
+    void SetPosition(const TccPosition& pos);
+    // Plays a move of the game (not of the search) that must be legal.
+    void RecordPlayed(int move);
+
+    unsigned int Make(int move);
+    void Unmake(int move, unsigned int captured);
+    void MakeNull();
+    void UnmakeNull();
+
+    // True when the current position stood on the board before with the same
+    // side to move, since the last capture.
+    bool IsRepetition() const;
+
+    // Static evaluation from the side to move's view, centipawns.
+    int Evaluate() const { return Pos.m_Side == 0 ? m_EvalRed : -m_EvalRed; }
+    bool InCheck() const { return Pos.IsInCheck(Pos.m_Side); }
+    // True when the side to move has a rook, knight or cannon (null-move safety).
+    bool HasPieces() const;
+    uint64_t Key() const { return m_Key; }
+
+    TccPosition Pos;
+
+private:
+    struct TUndo {
+        uint64_t Key;
+        bool Irreversible;
+    };
+    void Recompute();
+
+    uint64_t m_Key = 0;
+    int m_EvalRed = 0;
+    std::vector<TUndo> m_Stack; // one entry per position before the current one
+    uint64_t m_Zobrist[48][256];
+    int16_t m_Psq[48][256];
+    uint64_t m_SideKey;
+};

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "EngineBoard.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// What a go command asks for. Times are milliseconds, increments whole seconds.
+struct TSearchLimits {
+    int Depth = 0; // 0: no depth limit
+    int64_t MoveTimeMs = -1;
+    int64_t WTimeMs = -1;
+    int64_t BTimeMs = -1;
+    int64_t WIncSec = 0;
+    int64_t BIncSec = 0;
+    bool Infinite = false;
+    bool Ponder = false;
+
+    bool HasTime() const { return MoveTimeMs >= 0 || WTimeMs >= 0 || BTimeMs >= 0; }
+};
+
+struct TSearchResult {
+    int BestMove = 0;   // 0 when the side to move has no legal move
+    int PonderMove = 0; // 0 when there is no predicted reply
+};
+
+constexpr int kMateScore = 30000;
+constexpr int kMaxPly = 128;
+
+// Iterative deepening principal-variation search with a transposition table,
+// quiescence, null move, check extension, killers and history.
+//
+// Run is called on the search thread; Stop and PonderHit may be called from
+// any thread while it runs. Output receives the engine's info lines.
+class TSearch {
+public:
+    explicit TSearch(size_t ttEntries = size_t(1) << 20);
+
+    // Forgets everything learnt from earlier searches (a new game).
+    void Clear();
+
+    // Arms a new search: must be called before Run, on the thread that will
+    // later call Stop and PonderHit, so that no early signal is lost.
+    void Prepare();
+    TSearchResult Run(TEngineBoard& board, const TSearchLimits& limits);
+    void Stop() { m_StopRequested.store(true); }
+    void PonderHit() { m_PonderHitRequested.store(true); }
+
+    std::function<void(const std::string&)> Output;
+    uint64_t Nodes() const { return m_Nodes; }
+
+private:
+    struct TEntry {
+        uint64_t Key;
+        int16_t Score;
+        int16_t Depth;
+        uint16_t Move;
+        uint8_t Flag;
+    };
+    enum : uint8_t { kNone, kExact, kLower, kUpper };
+
+    int Root(int depth, int alpha, int beta);
+    int AlphaBeta(int alpha, int beta, int depth, int ply, bool allowNull);
+    int Quiesce(int alpha, int beta, int ply);
+    void OrderMoves(int* moves, int* scores, int n, int hashMove, int ply) const;
+    void CheckLimits();
+    void ArmLimits(std::chrono::steady_clock::time_point from);
+    int64_t ElapsedMs() const;
+    void Report(int depth, int score, int bound);
+    std::string PvText() const;
+    TEntry* Probe(uint64_t key);
+    void Store(uint64_t key, int depth, int score, int flag, int move, int ply);
+
+    std::vector<TEntry> m_Table;
+    int m_Killers[kMaxPly][2] = {};
+    int m_History[256][256] = {};
+    int m_Pv[kMaxPly][kMaxPly] = {};
+    int m_PvLength[kMaxPly] = {};
+
+    TEngineBoard* m_Board = nullptr;
+    TSearchLimits m_Limits;
+    std::chrono::steady_clock::time_point m_Start;
+    std::chrono::steady_clock::time_point m_LastCurrMove;
+    int64_t m_SoftMs = -1;
+    int64_t m_HardMs = -1;
+    std::chrono::steady_clock::time_point m_LimitsFrom;
+    bool m_LimitsArmed = false;
+    bool m_Abort = false;
+    int m_CompletedDepth = 0;
+    uint64_t m_Nodes = 0;
+    std::vector<int> m_RootMoves;
+    int m_RootBest = 0;
+
+    std::atomic<bool> m_StopRequested{false};
+    std::atomic<bool> m_PonderHitRequested{false};
+};

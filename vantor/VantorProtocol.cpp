@@ -1,0 +1,237 @@
+#include "VantorProtocol.h"
+
+#include "rules/ccMoveGen.h"
+
+#include <charconv>
+#include <sstream>
+
+#ifndef VANTOR_VERSION
+#define VANTOR_VERSION "0"
+#endif
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    std::string w;
+    while (in >> w)
+        words.push_back(w);
+    return words;
+}
+
+bool ToInt(const std::string& text, int64_t& value)
+{
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && p == text.data() + text.size();
+}
+
+int ParseMove(const std::string& text)
+{
+    if (text.size() != 4 || text[0] < 'a' || text[0] > 'i' || text[2] < 'a' || text[2] > 'i' || text[1] < '0' ||
+        text[1] > '9' || text[3] < '0' || text[3] > '9')
+        return 0;
+    return MakeMoveCode((12 - (text[1] - '0')) * 16 + (text[0] - 'a' + 3),
+                        (12 - (text[3] - '0')) * 16 + (text[2] - 'a' + 3));
+}
+
+// A board that the engine can play on: ten ranks of nine points, known
+// letters, no more pieces of a kind than it has, and both kings.
+bool BoardIsSound(const std::string& board)
+{
+    int ranks = 1, files = 0;
+    int count[128] = {};
+    for (char c : board) {
+        if (c == '/') {
+            if (files != 9)
+                return false;
+            ++ranks;
+            files = 0;
+        } else if (c >= '1' && c <= '9') {
+            files += c - '0';
+        } else if (std::string_view("KABNRCPkabnrcp").find(c) != std::string_view::npos) {
+            ++count[static_cast<unsigned char>(c)];
+            ++files;
+        } else {
+            return false;
+        }
+        if (files > 9)
+            return false;
+    }
+    if (ranks != 10 || files != 9)
+        return false;
+    for (const char* kinds : {"KABNRCP", "kabnrcp"})
+        for (int i = 0; i < 7; ++i)
+            if (count[static_cast<unsigned char>(kinds[i])] > (i == 0 ? 1 : i == 6 ? 5 : 2))
+                return false;
+    return count['K'] == 1 && count['k'] == 1;
+}
+
+} // namespace
+
+TVantorProtocol::TVantorProtocol(std::function<void(const std::string&)> output)
+    : m_Output(std::move(output)), m_Search(std::make_unique<TSearch>())
+{
+    m_Search->Output = [this](const std::string& line) { Say(line); };
+    TccPosition start;
+    m_Board.SetPosition(start);
+}
+
+TVantorProtocol::~TVantorProtocol() { StopSearch(); }
+
+void TVantorProtocol::Say(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(m_OutputMutex);
+    m_Output(line);
+}
+
+void TVantorProtocol::WaitForSearch()
+{
+    if (m_Thread.joinable())
+        m_Thread.join();
+}
+
+void TVantorProtocol::StopSearch()
+{
+    if (m_Thread.joinable()) {
+        m_Search->Stop();
+        m_Thread.join();
+    }
+}
+
+bool TVantorProtocol::HandleLine(const std::string& line)
+{
+    const std::vector<std::string> words = Words(line);
+    if (words.empty())
+        return true;
+    const std::string& command = words[0];
+
+    // Answered at once, also while a search runs.
+    if (command == "isready") {
+        Say("readyok");
+        return true;
+    }
+    if (command == "stop") {
+        m_Search->Stop();
+        return true;
+    }
+    if (command == "ponderhit") {
+        m_Search->PonderHit();
+        return true;
+    }
+    if (command == "quit") {
+        StopSearch();
+        return false;
+    }
+
+    // Everything else waits for a running search to end.
+    StopSearch();
+    if (command == "uci") {
+        Say(std::string("id name vantor ") + VANTOR_VERSION);
+        Say("id author the Kelmira developers");
+        Say("option name Ponder type check default false");
+        Say("uciok");
+    } else if (command == "setoption") {
+        // setoption name NAME value VALUE
+        if (words.size() == 5 && words[1] == "name" && words[2] == "Ponder" && words[3] == "value" &&
+            (words[4] == "true" || words[4] == "false"))
+            m_Ponder = words[4] == "true";
+        else
+            Say("info string unsupported option: " + line);
+    } else if (command == "ucinewgame") {
+        m_Search->Clear();
+        TccPosition start;
+        m_Board.SetPosition(start);
+    } else if (command == "fen") {
+        SetPosition(words, 1);
+    } else if (command == "position") {
+        if (words.size() >= 2 && words[1] == "startpos") {
+            std::vector<std::string> w = {"fen", "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR", "w"};
+            w.insert(w.end(), words.begin() + 2, words.end());
+            SetPosition(w, 1);
+        } else if (words.size() >= 2 && words[1] == "fen") {
+            SetPosition(words, 2);
+        } else {
+            Say("info string invalid position: " + line);
+        }
+    } else if (command == "go") {
+        Go(words);
+    } else if (command == "score") {
+        Say("score " + std::to_string(m_Board.Evaluate()));
+    } else {
+        Say("info string unknown command: " + command);
+    }
+    return true;
+}
+
+void TVantorProtocol::SetPosition(const std::vector<std::string>& words, size_t first)
+{
+    std::string text;
+    for (size_t i = first; i < words.size(); ++i)
+        text += " " + words[i];
+    if (words.size() < first + 2 || !BoardIsSound(words[first]) ||
+        (words[first + 1] != "w" && words[first + 1] != "b" && words[first + 1] != "r")) {
+        Say("info string invalid position:" + text);
+        return;
+    }
+    TccPosition pos;
+    pos.LoadFen(words[first] + " " + words[first + 1]);
+    TEngineBoard board;
+    board.SetPosition(pos);
+    size_t i = first + 2;
+    while (i < words.size() && words[i] != "moves")
+        ++i; // the counters after the side are not needed
+    for (++i; i < words.size(); ++i) {
+        const int move = ParseMove(words[i]);
+        if (move == 0 || !board.Pos.IsLegalMove(SrcOf(move), DstOf(move))) {
+            Say("info string illegal move " + words[i] + " in position:" + text);
+            return;
+        }
+        board.RecordPlayed(move);
+    }
+    m_Board = board;
+}
+
+void TVantorProtocol::Go(const std::vector<std::string>& words)
+{
+    TSearchLimits limits;
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        int64_t value = 0;
+        const bool hasValue = i + 1 < words.size() && ToInt(words[i + 1], value);
+        if (w == "infinite")
+            limits.Infinite = true;
+        else if (w == "ponder")
+            limits.Ponder = true;
+        else if (hasValue && w == "depth")
+            limits.Depth = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(value, 64))), ++i;
+        else if (hasValue && w == "movetime")
+            limits.MoveTimeMs = std::max<int64_t>(0, value), ++i;
+        else if (hasValue && w == "wtime")
+            limits.WTimeMs = value, ++i;
+        else if (hasValue && w == "btime")
+            limits.BTimeMs = value, ++i;
+        else if (hasValue && w == "winc")
+            limits.WIncSec = value, ++i;
+        else if (hasValue && w == "binc")
+            limits.BIncSec = value, ++i;
+        else
+            Say("info string ignored in go: " + w);
+    }
+    // Without any limit the search runs until it is stopped.
+    if (!limits.Infinite && limits.Depth == 0 && !limits.HasTime())
+        limits.Infinite = true;
+
+    m_Search->Prepare();
+    m_Thread = std::thread([this, limits, board = m_Board]() mutable {
+        const TSearchResult result = m_Search->Run(board, limits);
+        if (result.BestMove == 0)
+            Say("bestmove");
+        else if (result.PonderMove != 0)
+            Say("bestmove " + TccPosition::MoveToIccs(result.BestMove) + " ponder " +
+                TccPosition::MoveToIccs(result.PonderMove));
+        else
+            Say("bestmove " + TccPosition::MoveToIccs(result.BestMove));
+    });
+}

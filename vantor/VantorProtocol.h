@@ -1,0 +1,39 @@
+#pragma once
+
+#include "EngineBoard.h"
+#include "Search.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// The engine's side of the front end's protocol. Lines come in through
+// HandleLine (one command each, without its line end); everything the engine
+// says goes to the output function, one line per call, from the calling
+// thread or the search thread but never from both at once.
+class TVantorProtocol {
+public:
+    explicit TVantorProtocol(std::function<void(const std::string&)> output);
+    ~TVantorProtocol();
+
+    // Returns false after "quit".
+    bool HandleLine(const std::string& line);
+    // Waits until no search runs (for tests and shutdown).
+    void WaitForSearch();
+
+private:
+    void Say(const std::string& line);
+    void SetPosition(const std::vector<std::string>& words, size_t first);
+    void Go(const std::vector<std::string>& words);
+    void StopSearch();
+
+    std::function<void(const std::string&)> m_Output;
+    std::mutex m_OutputMutex;
+    TEngineBoard m_Board;
+    std::unique_ptr<TSearch> m_Search;
+    std::thread m_Thread;
+    bool m_Ponder = false;
+};
