@@ -90,6 +90,8 @@ const TValues& Values()
 
 int PieceSquareValue(int piece, int sq)
 {
+    if (piece < 16 || piece > 47 || sq < 0 || sq > 254)
+        return 0; // off the board (255 has no turned square)
     const int kind = PieceKind(piece);
     if (PieceSide(piece) == 0)
         return Values().Red[kind][sq];

@@ -70,8 +70,8 @@ bool BoardIsSound(const std::string& board)
 
 } // namespace
 
-TVantorProtocol::TVantorProtocol(std::function<void(const std::string&)> output)
-    : m_Output(std::move(output)), m_Search(std::make_unique<TSearch>())
+TVantorProtocol::TVantorProtocol(std::function<void(const std::string&)> output, size_t ttEntries)
+    : m_Output(std::move(output)), m_Search(std::make_unique<TSearch>(ttEntries))
 {
     m_Search->Output = [this](const std::string& line) { Say(line); };
     TccPosition start;

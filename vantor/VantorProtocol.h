@@ -16,7 +16,8 @@
 // thread or the search thread but never from both at once.
 class TVantorProtocol {
 public:
-    explicit TVantorProtocol(std::function<void(const std::string&)> output);
+    // ttEntries: size of the search's transposition table (rounded down to a power of two).
+    explicit TVantorProtocol(std::function<void(const std::string&)> output, size_t ttEntries = size_t(1) << 20);
     ~TVantorProtocol();
 
     // Returns false after "quit".
