@@ -1,0 +1,61 @@
+#include "records/PgnWriter.h"
+
+#include "records/LogFile.h"
+
+#include <stdexcept>
+
+namespace {
+
+void Tag(std::string& out, const char* name, const std::string& value)
+{
+    out += '[';
+    out += name;
+    out += " \"";
+    out += value;
+    out += "\"]\r\n";
+}
+
+} // namespace
+
+std::string MakePgnTags(const TccPosition& game)
+{
+    std::string out;
+    Tag(out, "Game", "Chinese Chess");
+    Tag(out, "Event", game.Event);
+    Tag(out, "Site", game.Site);
+    Tag(out, "Date", game.Date);
+    Tag(out, "Round", game.Round);
+    Tag(out, "Red", game.Red);
+    Tag(out, "RedTeam", game.RedTeam);
+    Tag(out, "Black", game.Black);
+    Tag(out, "BlackTeam", game.BlackTeam);
+    Tag(out, "FEN", game.GetFenAt(0));
+    Tag(out, "SetUp", "1");
+    Tag(out, "Result", game.Result);
+    out += "\r\n";
+    return out;
+}
+
+std::string MakePgnText(const TccPosition& game)
+{
+    std::string out = MakePgnTags(game);
+    const size_t size = game.m_MoveList.size();
+    for (size_t i = 1; i < size; i += 2) {
+        out += std::to_string((i - 1) / 2 + 1) + ". " + game.m_MoveList[i].ChineseText;
+        if (i + 1 < size)
+            out += "  " + game.m_MoveList[i + 1].ChineseText;
+        out += "\r\n";
+    }
+    return out;
+}
+
+void WritePgnFile(const std::string& path, const TccPosition& game)
+{
+    TLogFile file;
+    file.FileName = path;
+    if (!file.Open(TLogFile::CreateAlways))
+        throw std::runtime_error("File not open!");
+    file.Write(MakePgnText(game), false);
+    file.Flush();
+    file.Close();
+}

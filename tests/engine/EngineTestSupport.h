@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/Engine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']'; }
+
+// Runs the event loop until condition holds or ms pass; returns condition().
+inline bool WaitUntil(const std::function<bool()>& condition, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+// An engine link to the scripted fake engine, with everything it says and
+// everything sent to it collected.
+struct TFakeEngineRig {
+    QTemporaryDir Dir;
+    CEngine Engine;
+    QStringList Received; // lines as the driver read them, in order
+    QStringList Raw;      // the same lines as they crossed the pipe
+    QList<int> BatchSizes;
+    QStringList Sent;
+    int Ended = 0;
+    int ExitCode = -1;
+    bool Crashed = false;
+
+    explicit TFakeEngineRig(const QString& script, TEngineDialect::TKind dialect = TEngineDialect::Vantor)
+    {
+        QFile f(Dir.filePath("script.txt"));
+        f.open(QIODevice::WriteOnly);
+        f.write(script.toUtf8());
+        f.close();
+        qputenv("KELMIRA_FAKE_SCRIPT", Dir.filePath("script.txt").toUtf8());
+        qputenv("KELMIRA_FAKE_RECORD", Dir.filePath("record.bin").toUtf8());
+        TEngineTimings t;
+        t.StartPauseMs = 0;
+        t.PollTries = 200; // two seconds
+        t.ShutdownPauseMs = 0;
+        Engine.SetTimings(t);
+        Engine.SetDialect(dialect);
+        Engine.OnEngineOutput = [this](CEngine*, const TEngineBatch& b) {
+            Received << b.Lines;
+            Raw << b.Raw;
+            BatchSizes << static_cast<int>(b.Lines.size());
+        };
+        Engine.OnSendLine = [this](CEngine*, const QString& line) { Sent << line; };
+        Engine.OnEngineEnded = [this](CEngine*, int code, bool crashed) {
+            ++Ended;
+            ExitCode = code;
+            Crashed = crashed;
+        };
+    }
+
+    bool Load() { return Engine.LoadEngine(FAKE_ENGINE, Dir.path()); }
+    QByteArray Record() const
+    {
+        QFile f(Dir.filePath("record.bin"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    bool WaitReceived(const QString& line, int ms = 5000)
+    {
+        return WaitUntil([&] { return Received.contains(line); }, ms);
+    }
+};
