@@ -1,4 +1,7 @@
+#include "MatchCommand.h"
 #include "ToolCommands.h"
+
+#include <QCoreApplication>
 
 #include <iostream>
 
@@ -6,7 +9,13 @@ int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
     std::vector<std::string> args(argv + 1, argv + argc);
-    const int code = RunToolCommand(args, std::cout, std::cerr);
+    int code;
+    if (!args.empty() && args[0] == "match") {
+        QCoreApplication app(argc, argv);
+        code = RunMatchCommand(args, std::cout, std::cerr);
+    } else {
+        code = RunToolCommand(args, std::cout, std::cerr);
+    }
     std::cout.flush();
     return code;
 }

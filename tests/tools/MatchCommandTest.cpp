@@ -1,0 +1,105 @@
+// kelmira-tool match, run as a user would, with the real vantor and the fake engine.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct TRun {
+    int Code;
+    QString Out;
+    QString Err;
+};
+
+TRun Match(const QStringList& args, const QString& fakeScript = {})
+{
+    QTemporaryDir dir;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!fakeScript.isEmpty()) {
+        QFile f(dir.filePath("script.txt"));
+        f.open(QIODevice::WriteOnly);
+        f.write(fakeScript.toUtf8());
+        f.close();
+        env.insert("KELMIRA_FAKE_SCRIPT", dir.filePath("script.txt"));
+    }
+    p.setProcessEnvironment(env);
+    p.start(KELMIRA_TOOL, QStringList{"match"} + args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+const QString kVantor = QStringLiteral("vantor:") + VANTOR_PROGRAM;
+const QString kFake = QStringLiteral("vantor:") + FAKE_ENGINE;
+
+TEST(Match, PlaysGamesWithAlternatingColoursAndWritesThem)
+{
+    QTemporaryDir dir;
+    const QString pgn = dir.filePath("games.pgn");
+    const TRun r = Match({"--games", "2", "--level", "depth:1", "--maxplies", "12", "--pgn", pgn, kVantor, kVantor});
+    ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+    const QStringList lines = r.Out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << r.Out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Game 1: vantor")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("1/2-1/2 (move limit, 12 plies)")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("Score of vantor")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(": 0 - 0 - 2")) << lines[2].toStdString();
+    QFile f(pgn);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_EQ(text.count("[Game \"Chinese Chess\"]\r\n"), 2);
+    EXPECT_EQ(text.count("[Result \"1/2-1/2\"]\r\n"), 2);
+    EXPECT_TRUE(text.contains("\r\n6. ")) << "twelve plies make six numbered lines";
+}
+
+TEST(Match, IllegalMoveLoses)
+{
+    const QString script = "on uci: say id name liar | say uciok\non isready: say readyok\non go: say bestmove a0a0\n";
+    const TRun r = Match({"--games", "2", "--level", "depth:1", kVantor, kFake}, script);
+    ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.contains("Game 1: vantor")) << r.Out.toStdString();
+    EXPECT_TRUE(r.Out.contains("1-0 (illegal move a0a0")) << r.Out.toStdString();
+    EXPECT_TRUE(r.Out.contains("0-1 (illegal move a0a0")) << r.Out.toStdString();
+    EXPECT_TRUE(r.Out.contains("Score of vantor 0.1.0 vs liar: 2 - 0 - 0")) << r.Out.toStdString();
+}
+
+TEST(Match, EngineThatDiesLosesAndIsStartedAgain)
+{
+    const QString script = "on uci: say id name fragile | say uciok\non isready: say readyok\non go: crash\n";
+    const TRun r = Match({"--games", "2", "--level", "movetime:50", kFake, kVantor}, script);
+    ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+    EXPECT_EQ(r.Out.count("(engine ended"), 2) << r.Out.toStdString();
+    EXPECT_TRUE(r.Out.contains("Score of fragile vs vantor 0.1.0: 0 - 2 - 0")) << r.Out.toStdString();
+}
+
+TEST(Match, FensFileAndClockLevel)
+{
+    QTemporaryDir dir;
+    QFile fens(dir.filePath("fens.txt"));
+    fens.open(QIODevice::WriteOnly);
+    fens.write("# one position\n3k5/9/9/9/9/9/9/9/4R4/4K4 w - - 0 1\n");
+    fens.close();
+    const TRun r = Match({"--games", "2", "--level", "game:0.05+0", "--fens", fens.fileName(), kVantor, kVantor});
+    ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+    // Red mates with the extra rook, whichever engine plays it.
+    EXPECT_EQ(r.Out.count(" 1-0 (no legal move"), 2) << r.Out.toStdString();
+    EXPECT_TRUE(r.Out.contains(": 1 - 1 - 0")) << r.Out.toStdString();
+}
+
+TEST(Match, BadArguments)
+{
+    for (const QStringList& args : {QStringList{}, QStringList{kVantor}, QStringList{"--level", "depth:x", kVantor, kVantor},
+                                    QStringList{"--games", "0", kVantor, kVantor}, QStringList{"chess:/bin/true", kVantor},
+                                    QStringList{"--fens", "/nonexistent", kVantor, kVantor}}) {
+        const TRun r = Match(args);
+        EXPECT_EQ(r.Code, 1) << args.join(' ').toStdString();
+        EXPECT_FALSE(r.Err.isEmpty());
+    }
+    const TRun r = Match({"vantor:/nonexistent/engine", kVantor});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_TRUE(r.Err.contains("engine does not answer"));
+}
+
+} // namespace
