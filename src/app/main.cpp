@@ -1,5 +1,6 @@
 // The program entry: one copy per program folder, then the main window.
 #include "app/Application.h"
+#include "board/ccResource.h"
 #include "app/OneInstance.h"
 #include "ui/Prompt.h"
 #include "ui/frmMain.h"
@@ -40,7 +41,16 @@ int main(int argc, char** argv)
         TMessageBoxPrompt prompt;
         app.SetPrompt(&prompt);
         const QString programFolder = QFileInfo(programFile).absolutePath() + QDir::separator();
-        TfrmMain frmMain(programFolder);
+        // Pictures and sounds: a file that cannot be read is named in the error
+        // box and the program goes on with what it has.
+        TccResource resource;
+        try {
+            resource.LoadWaves(programFolder + "wav");
+            resource.LoadImages(programFolder + "png");
+        } catch (const std::exception& e) {
+            prompt.ErrorBox(QString::fromStdString(e.what()));
+        }
+        TfrmMain frmMain(programFolder, &resource);
         frmMain.show();
         app.exec();
     } catch (const std::exception& e) {
