@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 #include <sys/resource.h>
 
@@ -115,7 +116,14 @@ void CEngine::OnReadyRead()
         const qint64 n = m_Process.read(m_Buffer + m_Fill, room);
         if (n <= 0)
             break;
-        HandleChunk(n);
+        try {
+            HandleChunk(n);
+        } catch (...) {
+            // The rest of the output is read after the error has been shown.
+            if (m_Process.bytesAvailable() > 0)
+                QMetaObject::invokeMethod(this, &CEngine::OnReadyRead, Qt::QueuedConnection);
+            throw;
+        }
     }
 }
 
@@ -212,10 +220,24 @@ void CEngine::ProtocolStep(const TEngineBatch& batch)
     }
     if (!m_Options.empty() && m_UciOk && !m_Thinking && m_Ready)
         SendOptions();
-    if (OnEngineOutput)
-        OnEngineOutput(this, batch);
-    if (m_Ended)
-        return;
+    // An error raised by the owner still lets the queued commands go out; it
+    // is passed on afterwards.
+    std::exception_ptr error;
+    if (OnEngineOutput) {
+        try {
+            OnEngineOutput(this, batch);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    if (!m_Ended)
+        SendPending();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void CEngine::SendPending()
+{
     if (m_UciOk && m_Ready && !m_Thinking && !m_PendingPosition.isEmpty() && !m_PendingGo.isEmpty()) {
         m_Thinking = true;
         m_StopSent = false;

@@ -77,6 +77,7 @@ private:
     void OnFinished(int exitCode, QProcess::ExitStatus status);
     void HandleChunk(qint64 length);
     void ProtocolStep(const TEngineBatch& batch);
+    void SendPending();
     void SendOptions();
 
     // Channel

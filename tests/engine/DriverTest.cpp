@@ -175,3 +175,30 @@ TEST(Driver, StrayBestmoveAndSecondUciokChangeNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Driver, AnErrorOfTheOwnerStillLetsTheQueuedSearchGoOut)
+{
+    TReadyRig rig("on go#1: say bestmove h2e2\non go#2: say bestmove h9g7\n");
+    bool thrown = false;
+    rig.Engine.OnEngineOutput = [&](CEngine*, const TEngineBatch& batch) {
+        rig.Received << batch.Lines;
+        for (const QString& l : batch.Lines)
+            if (l == "bestmove h2e2")
+                throw std::runtime_error("Engine send invalidate move.(bestmove h2e2)");
+    };
+    rig.Engine.Go(kStart, "go depth 1");
+    rig.Engine.Go(kAfter, "go depth 2"); // queued behind the first
+    try {
+        WaitUntil([&] { return rig.Received.contains("bestmove h2e2"); });
+    } catch (const std::runtime_error& e) {
+        thrown = std::string(e.what()).find("invalidate move") != std::string::npos;
+    }
+    EXPECT_TRUE(thrown) << "the error reaches the event loop's caller";
+    EXPECT_TRUE(rig.Sent.contains("go depth 2")) << "the queued search was sent all the same";
+    rig.Engine.OnEngineOutput = [&](CEngine*, const TEngineBatch& batch) { rig.Received << batch.Lines; };
+    EXPECT_TRUE(rig.WaitReceived("bestmove h9g7"));
+}
+
+} // namespace

@@ -1,0 +1,328 @@
+#include "control/GameController.h"
+#include "TestPositions.h"
+
+#include "rules/Gbk.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']'; }
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+const std::string kStart = TccPosition::StartFen;
+
+// A controller on the scripted fake engine, with what it sends and shows collected.
+struct TRig {
+    QTemporaryDir Dir;
+    TEngineLevel Level;
+    TGameController Controller{Level};
+    QStringList Sent;
+    QStringList Debug;
+    int Cleared = 0;
+    std::vector<std::pair<int, TPvLine>> Lines;
+    QString Ended;
+    qint64 Clock = 1000;
+
+    explicit TRig(const QString& rules)
+    {
+        QFile f(Dir.filePath("script.txt"));
+        f.open(QIODevice::WriteOnly);
+        f.write(("on uci: say id name fake | say uciok\non isready: say readyok\n" + rules).toUtf8());
+        f.close();
+        qputenv("KELMIRA_FAKE_SCRIPT", Dir.filePath("script.txt").toUtf8());
+        QObject::connect(&Controller, &TGameController::EngineSent, [this](const QString& l) { Sent << l; });
+        QObject::connect(&Controller, &TGameController::DebugLine, [this](const QString& l) { Debug << l; });
+        QObject::connect(&Controller, &TGameController::SearchLinesCleared, [this] { ++Cleared; });
+        QObject::connect(&Controller, &TGameController::SearchLineAdded,
+                         [this](int type, const TPvLine& line, const QString&) { Lines.emplace_back(type, line); });
+        QObject::connect(&Controller, &TGameController::EngineEnded, [this](const QString& m) { Ended = m; });
+        Controller.Now = [this] { return Clock; };
+        EXPECT_TRUE(Controller.StartEngine(FAKE_ENGINE, Dir.path(), TEngineDialect::Vantor, false));
+        EXPECT_TRUE(WaitUntil([&] { return Controller.Engine()->FUciOk() && Controller.Engine()->FReady(); }));
+        Controller.StartNewGame(kStart, true);
+    }
+    // The user's move by two clicks.
+    void Play(const char* move)
+    {
+        const int m = MoveOf(move);
+        Controller.BoardClick(SrcOf(m));
+        Controller.BoardClick(DstOf(m));
+    }
+    bool WaitMoves(int count, int ms = 5000) { return WaitUntil([&] { return Controller.Game.LastIndex() >= count; }, ms); }
+    bool WaitSent(const QString& line, int ms = 5000) { return WaitUntil([&] { return Sent.contains(line); }, ms); }
+    QString Fen(const std::vector<std::string>& moves) const
+    {
+        TccPosition p = PlayMoves(kStart, moves);
+        return QString::fromStdString(p.GetEngineFen());
+    }
+};
+
+TEST(Controller, UserClicksPlayAMoveAndTheEngineAnswers)
+{
+    TRig rig("on go: say info depth 8 score 12 time 100 nodes 5 pv h9g7 h0g2 | say bestmove h9g7\n");
+    rig.Controller.SetEngineRole(1);
+    EXPECT_EQ(rig.Controller.Mode(), gmIdle) << "red, the user, is to move and ponder is off";
+    // A click on an empty square or an enemy piece picks nothing.
+    rig.Controller.BoardClick(MoveOf("e4e5") >> 8);
+    EXPECT_EQ(rig.Controller.SelectedFrom(), 0);
+    rig.Play("h2e2");
+    EXPECT_EQ(rig.Controller.Mode(), gmThinking);
+    ASSERT_TRUE(rig.WaitMoves(2));
+    EXPECT_EQ(rig.Controller.Game.m_MoveList[2].IccsText, "h9g7");
+    EXPECT_EQ(rig.Controller.Mode(), gmIdle);
+    EXPECT_EQ(rig.Sent, (QStringList{rig.Fen({"h2e2"}), "go depth 8"}));
+    ASSERT_FALSE(rig.Lines.empty());
+    EXPECT_EQ(rig.Lines.back().first, gmThinking);
+    EXPECT_EQ(GbkToUtf8(rig.Lines.back().second.Variation), "马８进７ 马二进三 ");
+    EXPECT_EQ(rig.Lines.back().second.Score, "-12") << "scores are shown from red's side";
+}
+
+TEST(Controller, PonderHitSendsPonderhitAndKeepsTheLines)
+{
+    TRig rig("on stop#1: say bestmove a9a8\n"
+             "on go#2: say bestmove h9g7 ponder h0g2\n"
+             "on go#3: say info depth 5 score 7 time 10 pv i9h9 i0h0\n"
+             "on ponderhit#1: say bestmove i9h9 ponder i0h0\n");
+    rig.Controller.SetPonder(true);
+    rig.Controller.SetEngineRole(1);
+    EXPECT_EQ(rig.Controller.Mode(), gmPondering) << "no prediction yet: the engine analyses";
+    EXPECT_TRUE(rig.WaitSent("go infinite"));
+    rig.Play("h2e2"); // replaces that search
+    EXPECT_EQ(rig.Controller.Mode(), gmThinking);
+    ASSERT_TRUE(rig.WaitMoves(2));
+    EXPECT_EQ(rig.Controller.Game.m_MoveList[2].IccsText, "h9g7") << "the discarded a9a8 was not played";
+    EXPECT_EQ(rig.Controller.Mode(), gmPondering);
+    ASSERT_TRUE(rig.WaitSent("go ponder depth 8"));
+    EXPECT_EQ(rig.Sent[rig.Sent.indexOf("go ponder depth 8") - 1], rig.Fen({"h2e2", "h9g7", "h0g2"}));
+    ASSERT_TRUE(WaitUntil([&] { return !rig.Lines.empty(); }));
+    EXPECT_EQ(rig.Lines.back().second.Moves, "h0g2 i9h9 i0h0 ") << "the predicted move leads the line";
+    const int cleared = rig.Cleared;
+    const int sentBefore = rig.Sent.size();
+    rig.Play("h0g2"); // exactly the prediction
+    EXPECT_EQ(rig.Sent.mid(sentBefore), QStringList{"ponderhit"});
+    EXPECT_EQ(rig.Cleared, cleared) << "the ponder search's lines stay";
+    ASSERT_TRUE(rig.WaitMoves(4));
+    EXPECT_EQ(rig.Controller.Game.m_MoveList[4].IccsText, "i9h9");
+    EXPECT_EQ(rig.Sent.count("stop"), 1);
+}
+
+TEST(Controller, PonderMissStopsDiscardsAndSearchesTheNewPosition)
+{
+    TRig rig("on go#1: say bestmove h2e2 ponder h9g7\n"
+             "on stop#1: say bestmove a0a1\n"
+             "on go#3: say bestmove h0g2\n");
+    rig.Controller.SetPonder(true);
+    rig.Controller.SetEngineRole(0); // the engine is red and moves first
+    ASSERT_TRUE(rig.WaitMoves(1));
+    EXPECT_EQ(rig.Controller.Mode(), gmPondering);
+    ASSERT_TRUE(rig.WaitSent("go ponder depth 8"));
+    const int before = rig.Sent.size();
+    rig.Play("b9c7"); // not the predicted h9g7
+    EXPECT_EQ(rig.Controller.IgnoreTimes(), 1);
+    ASSERT_TRUE(rig.WaitMoves(3));
+    EXPECT_EQ(rig.Sent.mid(before, 3), (QStringList{"stop", rig.Fen({"h2e2", "b9c7"}), "go depth 8"}));
+    EXPECT_EQ(rig.Controller.Game.m_MoveList[3].IccsText, "h0g2") << "the pondering answer a0a1 was discarded";
+    EXPECT_EQ(rig.Controller.IgnoreTimes(), 0);
+    EXPECT_TRUE(rig.Debug.contains("[DEBUG]bestmove a0a1,FIgnoreTimes=1."));
+}
+
+TEST(Controller, AnalysisFollowsMovesAndNavigation)
+{
+    TRig rig("on stop: say bestmove a0a1\n");
+    rig.Controller.SetEngineRole(2);
+    EXPECT_EQ(rig.Controller.Mode(), gmAnalyzing);
+    ASSERT_TRUE(rig.WaitSent("go infinite"));
+    rig.Play("h2e2");
+    EXPECT_EQ(rig.Controller.IgnoreTimes(), 1) << "the analysis is stopped and its answer discarded";
+    ASSERT_TRUE(WaitUntil([&] { return rig.Sent.count("go infinite") == 2; }));
+    EXPECT_EQ(rig.Controller.IgnoreTimes(), 0);
+    EXPECT_EQ(rig.Controller.Game.LastIndex(), 1) << "a0a1 was not played";
+    EXPECT_EQ(rig.Sent[rig.Sent.lastIndexOf("go infinite") - 1], rig.Fen({"h2e2"}));
+    EXPECT_EQ(rig.Controller.Mode(), gmAnalyzing);
+    // Navigation works while analysing and restarts it on the shown position.
+    EXPECT_TRUE(rig.Controller.Commands().Pre);
+    rig.Controller.GoBack();
+    EXPECT_EQ(rig.Controller.Game.Index, 0);
+    ASSERT_TRUE(WaitUntil([&] { return rig.Sent.count("go infinite") == 3; }));
+    EXPECT_EQ(rig.Sent[rig.Sent.lastIndexOf("go infinite") - 1], rig.Fen({}));
+    EXPECT_EQ(rig.Controller.Game.LastIndex(), 1) << "navigation keeps the later moves";
+}
+
+TEST(Controller, MoveNowDuringAnalysisPlaysTheAnswer)
+{
+    TRig rig("on stop#1: say bestmove h2e2\non stop#2: say bestmove h9g7\n");
+    rig.Controller.SetEngineRole(2);
+    ASSERT_TRUE(rig.WaitSent("go infinite"));
+    EXPECT_TRUE(rig.Controller.Commands().MoveNow);
+    rig.Controller.MoveNow();
+    ASSERT_TRUE(rig.WaitMoves(1));
+    EXPECT_EQ(rig.Controller.Game.m_MoveList[1].IccsText, "h2e2");
+    EXPECT_EQ(rig.Controller.Mode(), gmAnalyzing);
+    ASSERT_TRUE(WaitUntil([&] { return rig.Sent.count("go infinite") == 2; }));
+}
+
+TEST(Controller, TwoAbandonmentsOfOneSearchDiscardOneAnswer)
+{
+    TRig rig("on go#1: sleep 200 | say bestmove h2e2\non go#2: say bestmove h2e2\n");
+    rig.Controller.SetEngineRole(0);
+    ASSERT_TRUE(rig.Controller.Engine()->FThinking());
+    rig.Controller.AbandonSearch();
+    rig.Controller.AbandonSearch();
+    EXPECT_EQ(rig.Controller.IgnoreTimes(), 1);
+    EXPECT_EQ(rig.Sent.count("stop"), 1);
+    rig.Controller.SetEngineRole(0); // a new search queued behind the abandoned one
+    ASSERT_TRUE(rig.WaitMoves(1));
+    EXPECT_EQ(rig.Controller.Game.m_MoveList[1].IccsText, "h2e2");
+    EXPECT_EQ(rig.Controller.IgnoreTimes(), 0);
+    EXPECT_TRUE(rig.Debug.contains("[DEBUG]bestmove h2e2,FIgnoreTimes=1.")) << rig.Debug.join('|').toStdString();
+}
+
+TEST(Controller, AnIllegalEngineMoveIsAnErrorAndNothingIsPlayed)
+{
+    TRig rig("");
+    rig.Controller.SetEngineRole(0);
+    TEngineBatch batch;
+    batch.Lines << "bestmove a0a4"; // through its own pawn
+    try {
+        rig.Controller.MyEngineOutput(batch);
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Engine send invalidate move.(bestmove a0a4)");
+    }
+    EXPECT_EQ(rig.Controller.Game.LastIndex(), 0);
+    EXPECT_EQ(rig.Controller.Mode(), gmThinking);
+    batch.Lines = QStringList{"bestmove"};
+    EXPECT_NO_THROW(rig.Controller.MyEngineOutput(batch)) << "a bare bestmove is ignored";
+    batch.Lines = QStringList{"bestmove z9z9 ponder a0a1"};
+    EXPECT_THROW(rig.Controller.MyEngineOutput(batch), std::runtime_error) << "squares off the board are illegal";
+}
+
+TEST(Controller, MateEndsTheGameAndStopsTheClock)
+{
+    TRig rig("on go: say bestmove h7h9\n");
+    rig.Controller.StartNewGame("3k5/2R6/7R1/9/9/9/9/9/9/4K4 w", true);
+    rig.Controller.SetEngineRole(0);
+    ASSERT_TRUE(rig.WaitMoves(1));
+    EXPECT_TRUE(rig.Controller.Game.IsMated());
+    EXPECT_EQ(rig.Controller.Mode(), gmIdle);
+    EXPECT_EQ(rig.Controller.StatusText(), "red mate.") << "black is to move and has no move";
+    EXPECT_FALSE(rig.Controller.ClockRunning());
+    EXPECT_FALSE(rig.Controller.MoveNowTimerRunning());
+}
+
+TEST(Controller, GoCommandsFollowTheLevelAndTheClocks)
+{
+    TRig rig("on go: say bestmove h2e2\n");
+    rig.Level.LevelType = 1;
+    rig.Controller.SetEngineRole(0);
+    ASSERT_TRUE(rig.WaitSent("go movetime 3000"));
+    ASSERT_TRUE(rig.WaitMoves(1));
+    rig.Level.LevelType = 2;
+    rig.Level.SetByoyomi(60);
+    rig.Controller.StartNewGame(kStart, true);
+    EXPECT_EQ(rig.Controller.Clocks.RedRemaining, 720000);
+    rig.Controller.SetEngineRole(0);
+    ASSERT_TRUE(rig.WaitSent("go wtime 720000 winc 60 btime 720000 binc 60"));
+    ASSERT_TRUE(rig.WaitMoves(1));
+    // The move cost nothing on the test's clock; red got its increment.
+    EXPECT_EQ(rig.Controller.Clocks.RedRemaining, 721000);
+    EXPECT_TRUE(rig.Controller.ClockRunning()) << "black's clock runs";
+    rig.Clock += 1500;
+    rig.Controller.ClockTick();
+    EXPECT_EQ(rig.Controller.Clocks.BlackRemaining, 718500);
+    EXPECT_EQ(rig.Controller.Clocks.BlackMove, 1500);
+    EXPECT_EQ(QString::fromStdString(TimeText(rig.Controller.Clocks.BlackUsed)), "00:00:01");
+}
+
+TEST(Controller, TakeBackWhilePonderingDiscardsAndPondersWithoutPrediction)
+{
+    TRig rig("on stop: say bestmove a9a8\non go#2: say bestmove h9g7 ponder h0g2\n");
+    rig.Controller.SetPonder(true);
+    rig.Controller.SetEngineRole(1);
+    ASSERT_TRUE(rig.WaitSent("go infinite"));
+    rig.Play("h2e2");
+    ASSERT_TRUE(rig.WaitMoves(2));
+    ASSERT_TRUE(rig.WaitSent("go ponder depth 8"));
+    EXPECT_EQ(rig.Controller.Mode(), gmPondering);
+    EXPECT_TRUE(rig.Controller.Commands().Rollback);
+    EXPECT_FALSE(rig.Controller.Commands().Pre) << "no navigation while the engine plays a side";
+    rig.Controller.Rollback();
+    EXPECT_EQ(rig.Controller.Game.LastIndex(), 0);
+    EXPECT_EQ(rig.Controller.PonderSrc(), 0);
+    EXPECT_FALSE(rig.Controller.Commands().Rollback);
+    ASSERT_TRUE(WaitUntil([&] { return rig.Sent.count("go infinite") == 2; }));
+    EXPECT_EQ(rig.Sent[rig.Sent.lastIndexOf("go infinite") - 1], rig.Fen({}));
+    EXPECT_EQ(rig.Controller.IgnoreTimes(), 0);
+    EXPECT_EQ(rig.Controller.Mode(), gmPondering);
+    EXPECT_EQ(rig.Controller.Game.LastIndex(), 0) << "the discarded a9a8 was not played";
+}
+
+TEST(Controller, DemonstrationAsksAndKeepsTheMoveNowPeriod)
+{
+    TRig rig("on go#1: say bestmove h2e2\non go#2: say bestmove h9g7\non go#3: say bestmove h0g2\n"
+             "on stop: say bestmove i9h9\n");
+    rig.Level.TimeOut = 30;
+    rig.Controller.NewLevel();
+    QStringList asked;
+    rig.Controller.ToggleDemo([&](const QString& q) {
+        asked << q;
+        return false;
+    });
+    EXPECT_FALSE(rig.Controller.DemoOn()) << "declined";
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith("确定从当前局面,以 (每步8层 超时30秒) 的配置开始自动演示吗?")) << asked[0].toStdString();
+    rig.Controller.ToggleDemo([](const QString&) { return true; });
+    EXPECT_TRUE(rig.Controller.DemoOn());
+    EXPECT_EQ(rig.Controller.Mode(), gmDemo);
+    EXPECT_FALSE(rig.Controller.Commands().Pre) << "navigation is off";
+    ASSERT_TRUE(rig.WaitMoves(3));
+    EXPECT_TRUE(rig.Controller.MoveNowTimerRunning());
+    ASSERT_TRUE(rig.WaitSent(rig.Fen({"h2e2", "h9g7", "h0g2"})));
+    rig.Controller.ToggleDemo([](const QString& q) { return q == "确定要停止自动演示吗?"; });
+    EXPECT_FALSE(rig.Controller.DemoOn());
+    EXPECT_EQ(rig.Controller.Mode(), gmIdle);
+    EXPECT_FALSE(rig.Controller.ClockRunning());
+}
+
+TEST(Controller, AnEngineThatEndsIsReportedAndTheGameStays)
+{
+    TRig rig("on go: exit 7\n");
+    rig.Play("h2e2");
+    rig.Controller.SetEngineRole(1);
+    ASSERT_TRUE(WaitUntil([&] { return !rig.Ended.isEmpty(); }));
+    EXPECT_TRUE(rig.Ended.contains("7")) << rig.Ended.toStdString();
+    EXPECT_EQ(rig.Controller.Mode(), gmIdle);
+    EXPECT_EQ(rig.Controller.Game.LastIndex(), 1);
+    EXPECT_TRUE(rig.Controller.BoardEnabled);
+    rig.Controller.SetEngineRole(0);
+    EXPECT_EQ(rig.Controller.Mode(), gmIdle);
+}
+
+TEST(Controller, BestmoveParsing)
+{
+    int s, d, ps, pd;
+    ASSERT_TRUE(TGameController::ParseBestMove("bestmove h2e2 ponder h9g7", s, d, ps, pd));
+    EXPECT_EQ(MakeMoveCode(s, d), MoveOf("h2e2"));
+    EXPECT_EQ(MakeMoveCode(ps, pd), MoveOf("h9g7"));
+    ASSERT_TRUE(TGameController::ParseBestMove("bestmove b0c2", s, d, ps, pd));
+    EXPECT_EQ(ps, 0);
+    EXPECT_FALSE(TGameController::ParseBestMove("bestmove", s, d, ps, pd));
+    EXPECT_FALSE(TGameController::ParseBestMove("bestmovex h2e2", s, d, ps, pd));
+}
+
+} // namespace
