@@ -50,7 +50,10 @@ int main(int argc, char** argv)
         } catch (const std::exception& e) {
             prompt.ErrorBox(QString::fromStdString(e.what()));
         }
-        TfrmMain frmMain(programFolder, &resource);
+        const TEngineSettings settings = ReadEngineSettings(programFolder + "vantorgui.ini");
+        TfrmMain frmMain(programFolder, &resource, settings, &prompt);
+        if (!frmMain.StartEngine())
+            return 0; // "加载引擎失败!" was shown: the program ends
         frmMain.show();
         app.exec();
     } catch (const std::exception& e) {

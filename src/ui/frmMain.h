@@ -1,23 +1,93 @@
 #pragma once
 
+#include "control/GameController.h"
+#include "search/EngineLevel.h"
+
 #include <QMainWindow>
 
+class IPrompt;
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QTableWidget;
 class TccBackGround;
 class TccBoard;
 class TccResource;
+class TccTimeBoard;
 
-// The main window. It holds the game and everything the user works with;
-// programFolder is the folder of the running program, ending in a separator;
-// resource holds the pictures (owned by the caller, may have failed to load).
+// The engine settings the main window starts with (section "engine" of the
+// settings file).
+struct TEngineSettings {
+    QString EngineFileName = QStringLiteral("vantor");
+    int EnginePriority = 64; // 1 idle, 2 below normal, 3 normal, anything else idle
+    bool DebugLog = false;
+    QString EngineProtocol = QStringLiteral("vantor");
+    QString EngineOptions;
+    bool AllowMoveGear = false;
+};
+
+// The main window: the board panel, the status bar, the menus and toolbars of
+// the game and the engine, the search-line table and the floating panels. The
+// game logic is the controller's; the window shows what it says.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    TfrmMain(const QString& programFolder, TccResource* resource, QWidget* parent = nullptr);
+    // programFolder ends with a separator; resource and prompt are owned by the caller.
+    TfrmMain(const QString& programFolder, TccResource* resource, const TEngineSettings& settings, IPrompt* prompt,
+             QWidget* parent = nullptr);
 
+    // Starts the engine and the first game; false (after telling the user)
+    // when the engine does not start.
+    bool StartEngine();
+
+    TGameController& Controller() { return m_Controller; }
     TccBoard* ccBoard() const { return m_Board; }
+    TEngineLevel& Level() { return m_Level; }
+    QTableWidget* SearchLines() const { return m_Lines; }
+
+    // Commands (also reachable through the menus and toolbars).
+    QAction *actFileNew, *actAiRed, *actAiBlack, *actAnalyzeMode, *actAiStop, *actPonder, *actOwnBook, *actDemo,
+        *actEngineLevel, *actReverseBoard, *actRollback, *actFirstMove, *actPreFiveMove, *actPreMove, *actGotoMove,
+        *actNextMove, *actNextFiveMove, *actLastMove, *actExit, *actViewTimer;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildActions();
+    void BuildPanels();
+    void ShowBoard();
+    void ShowCommands();
+    void ShowClocks();
+    void ShowMode(int mode);
+    void AddSearchLine(int type, const TPvLine& line, const QString& fen);
+    void ReplaySearchLine(int row);
+    void EditLevel();
+    void GotoMove();
+    void AdjustLeftTime();
+    void RoleButton(QAction* pressed);
+    void CopySearchLines(bool all);
+
     QString m_ProgramFolder;
+    TccResource* m_Resource;
+    TEngineSettings m_Settings;
+    IPrompt* m_Prompt;
+    TEngineLevel m_Level;
+    TGameController m_Controller{m_Level};
+
     TccBackGround* m_BackGround;
     TccBoard* m_Board;
+    QLabel* m_ModePanel;
+    QLabel* m_StatusPanel;
+    QLabel* m_LevelPanel;
+    QTableWidget* m_Lines;
+    QMenu* m_LinesMenu;
+    TccBoard* m_PvBoard;
+    QListWidget* m_PvMoves;
+    TccPosition m_PvGame;
+    TccTimeBoard* m_TimeBoard;
 };
+
+// Reads section "engine" of the settings file; missing keys keep their defaults.
+TEngineSettings ReadEngineSettings(const QString& iniFile);

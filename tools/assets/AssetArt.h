@@ -84,6 +84,8 @@ QImage DrawFileNumbers(const TBoardStyle& style, const TArtFonts& fonts, bool tu
 QImage DrawPiece(int size, bool red, int kind, const TArtFonts& fonts, bool mini);
 QImage DrawMoveMarker(int size);
 QImage DrawLamp(int size, bool lit);
+// Status-bar picture of an engine mode (0 to 4), 16 x 16.
+QImage DrawModeIcon(int mode);
 
 // Backgrounds (n = 1..4), tileable.
 QImage DrawBackground(int n);

@@ -94,7 +94,15 @@ bool WriteAll(const QString& root, const TArtFonts& fonts)
     for (int code = 1; code <= 14; ++code)
         if (!SaveImage(DrawPiece(18, code <= 7, (code - 1) % 7, fonts, true), mini + QStringLiteral("%1.png").arg(code)))
             return false;
-    return SaveImage(DrawBoard(MiniBoardStyle(), fonts), mini + QStringLiteral("15.png"));
+    if (!SaveImage(DrawBoard(MiniBoardStyle(), fonts), mini + QStringLiteral("15.png")))
+        return false;
+    const QString modes = root + QStringLiteral("/mode/");
+    if (!MakeDir(modes))
+        return false;
+    for (int mode = 0; mode < 5; ++mode)
+        if (!SaveImage(DrawModeIcon(mode), modes + QStringLiteral("mode%1.png").arg(mode)))
+            return false;
+    return true;
 }
 
 void Usage()

@@ -1,0 +1,158 @@
+#include "ui/Dialogs.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QSpinBox* Spin(int lo, int hi, int value, const QString& suffix = {})
+{
+    auto* s = new QSpinBox;
+    s->setRange(lo, hi);
+    s->setValue(value);
+    if (!suffix.isEmpty())
+        s->setSuffix(QStringLiteral(" ") + suffix);
+    return s;
+}
+
+QDialogButtonBox* OkCancel(QDialog* dialog)
+{
+    auto* box = new QDialogButtonBox;
+    box->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    box->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return box;
+}
+
+} // namespace
+
+TfrmEngineLevel::TfrmEngineLevel(const TEngineLevel& level, QWidget* parent) : QDialog(parent), m_Level(level)
+{
+    setWindowTitle(QStringLiteral("引擎水平"));
+    auto* layout = new QVBoxLayout(this);
+    auto* types = new QHBoxLayout;
+    cxrgLevel = new QButtonGroup(this);
+    const char* captions[3] = {"每步固定搜索层数", "每步固定搜索时间", "包干加秒制"};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QRadioButton(QString::fromUtf8(captions[i]));
+        cxrgLevel->addButton(b, i);
+        types->addWidget(b);
+    }
+    layout->addLayout(types);
+
+    Pages = new QStackedWidget;
+    cxseDepth = Spin(1, 63, static_cast<int>(level.Depth));
+    cxseSecPerMove = Spin(0, 600000, level.SecPerMove, QStringLiteral("秒"));
+    cxseMinPerGame = Spin(0, 360, level.MinPerGame, QStringLiteral("分钟"));
+    cxseIncSecPerMove = Spin(0, 59, level.Increment, QStringLiteral("秒"));
+    cxseDecSecPerMove = Spin(0, 59, level.OperationTime, QStringLiteral("秒"));
+    cxSecondTimeOutSpinEdit = Spin(1, 180, level.Byoyomi, QStringLiteral("秒"));
+    cxTimeOutSpinEdit = Spin(0, 100000, level.TimeOut, QStringLiteral("秒(0不限时间)"));
+    auto page = [&](std::initializer_list<std::pair<const char*, QWidget*>> rows) {
+        auto* w = new QWidget;
+        auto* form = new QFormLayout(w);
+        for (const auto& [label, field] : rows)
+            form->addRow(QString::fromUtf8(label), field);
+        Pages->addWidget(w);
+    };
+    page({{"每步固定搜索层数", cxseDepth}});
+    page({{"每步固定搜索时间", cxseSecPerMove}});
+    page({{"包时", cxseMinPerGame}, {"每步加时", cxseIncSecPerMove}, {"操作时间", cxseDecSecPerMove},
+          {"读秒", cxSecondTimeOutSpinEdit}});
+    layout->addWidget(Pages);
+    auto* timeout = new QFormLayout;
+    timeout->addRow(QStringLiteral("防超时"), cxTimeOutSpinEdit);
+    layout->addLayout(timeout);
+    layout->addWidget(OkCancel(this));
+
+    const int type = level.LevelType <= 2 ? level.LevelType : 0;
+    cxrgLevel->button(type)->setChecked(true);
+    Pages->setCurrentIndex(type);
+    connect(cxrgLevel, &QButtonGroup::idClicked, Pages, &QStackedWidget::setCurrentIndex);
+}
+
+TEngineLevel TfrmEngineLevel::Result() const
+{
+    TEngineLevel l = m_Level;
+    l.LevelType = static_cast<uint8_t>(Pages->currentIndex());
+    l.Depth = static_cast<unsigned>(cxseDepth->value());
+    l.SecPerMove = cxseSecPerMove->value();
+    l.MinPerGame = cxseMinPerGame->value();
+    l.Increment = cxseIncSecPerMove->value();
+    l.OperationTime = cxseDecSecPerMove->value();
+    l.TimeOut = cxTimeOutSpinEdit->value();
+    l.SetByoyomi(cxSecondTimeOutSpinEdit->value());
+    return l;
+}
+
+TfrmGotoMove::TfrmGotoMove(int low, int high, int current, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("到某一步(%1-%2)").arg(low).arg(high));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    Number = Spin(low, high, current);
+    form->addRow(QStringLiteral("第几步"), Number);
+    layout->addLayout(form);
+    layout->addWidget(OkCancel(this));
+}
+
+int TfrmGotoMove::Value() const { return Number->value(); }
+
+TfrmAdjustLeftTime::TfrmAdjustLeftTime(int32_t redLeft, int32_t blackLeft, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("调整剩余时间"));
+    auto* grid = new QGridLayout(this);
+    RedBox = new QCheckBox(QStringLiteral("调整红方剩余时间为"));
+    BlackBox = new QCheckBox(QStringLiteral("调整黑方剩余时间为"));
+    const int32_t times[2] = {redLeft, blackLeft};
+    QCheckBox* boxes[2] = {RedBox, BlackBox};
+    for (int side = 0; side < 2; ++side) {
+        const int32_t t = times[side];
+        const int h = t / 3600000, m = t / 60000 - h * 60, s = t / 1000 - (t / 60000) * 60;
+        Fields[side][0] = Spin(0, 10, qBound(0, h, 10), QStringLiteral("hour"));
+        Fields[side][1] = Spin(0, 59, qBound(0, m, 59), QStringLiteral("min"));
+        Fields[side][2] = Spin(0, 59, qBound(0, s, 59), QStringLiteral("sec"));
+        grid->addWidget(boxes[side], side, 0);
+        for (int k = 0; k < 3; ++k)
+            grid->addWidget(Fields[side][k], side, k + 1);
+        connect(boxes[side], &QCheckBox::toggled, this, &TfrmAdjustLeftTime::UpdateEnabled);
+    }
+    auto* buttons = OkCancel(this);
+    Ok = qobject_cast<QPushButton*>(buttons->buttons().first());
+    grid->addWidget(buttons, 2, 0, 1, 4);
+    UpdateEnabled();
+}
+
+void TfrmAdjustLeftTime::UpdateEnabled()
+{
+    const bool on[2] = {RedBox->isChecked(), BlackBox->isChecked()};
+    for (int side = 0; side < 2; ++side)
+        for (QSpinBox* f : Fields[side])
+            f->setEnabled(on[side]);
+    Ok->setEnabled(on[0] || on[1]);
+}
+
+int32_t TfrmAdjustLeftTime::RedValue() const
+{
+    if (!RedBox->isChecked())
+        return -1;
+    return Fields[0][0]->value() * 3600000 + Fields[0][1]->value() * 60000 + Fields[0][2]->value() * 1000;
+}
+
+int32_t TfrmAdjustLeftTime::BlackValue() const
+{
+    if (!BlackBox->isChecked())
+        return -1;
+    return Fields[1][0]->value() * 3600000 + Fields[1][1]->value() * 60000 + Fields[1][2]->value() * 1000;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "search/EngineLevel.h"
+
+#include <QDialog>
+
+#include <cstdint>
+
+class QButtonGroup;
+class QCheckBox;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+
+// "引擎水平": edits a copy of the level; on "确定" the copy is written back.
+class TfrmEngineLevel : public QDialog {
+public:
+    TfrmEngineLevel(const TEngineLevel& level, QWidget* parent = nullptr);
+    // The level as the dialog leaves it (type from the shown page, the threshold derived).
+    TEngineLevel Result() const;
+
+    QButtonGroup* cxrgLevel;
+    QStackedWidget* Pages;
+    QSpinBox* cxseDepth;
+    QSpinBox* cxseSecPerMove;
+    QSpinBox* cxseMinPerGame;
+    QSpinBox* cxseIncSecPerMove;
+    QSpinBox* cxseDecSecPerMove;
+    QSpinBox* cxSecondTimeOutSpinEdit;
+    QSpinBox* cxTimeOutSpinEdit;
+
+private:
+    TEngineLevel m_Level;
+};
+
+// "到某一步(lo-hi)": one number between the bounds, preset to the current index.
+class TfrmGotoMove : public QDialog {
+public:
+    TfrmGotoMove(int low, int high, int current, QWidget* parent = nullptr);
+    int Value() const;
+    QSpinBox* Number;
+};
+
+// "调整剩余时间": new remaining times per side, -1 for a side left as it is.
+class TfrmAdjustLeftTime : public QDialog {
+public:
+    TfrmAdjustLeftTime(int32_t redLeft, int32_t blackLeft, QWidget* parent = nullptr);
+    int32_t RedValue() const;
+    int32_t BlackValue() const;
+
+    QCheckBox* RedBox;
+    QCheckBox* BlackBox;
+    QSpinBox* Fields[2][3]; // side, hours / minutes / seconds
+    QPushButton* Ok;
+
+private:
+    void UpdateEnabled();
+};
