@@ -97,6 +97,7 @@ public:
     bool PonderOn() const { return m_PonderOn; }
     bool ClockRunning() const { return m_ClockRunning; }
     bool MoveNowTimerRunning() const { return m_MoveNowTimer.isActive(); }
+    int MoveNowRemaining() const { return m_MoveNowTimer.remainingTime(); }
     const TCommandStates& Commands() const { return m_Commands; }
     QString StatusText() const { return m_Status; }
     // What the board shows

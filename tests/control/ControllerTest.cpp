@@ -274,7 +274,7 @@ TEST(Controller, TakeBackWhilePonderingDiscardsAndPondersWithoutPrediction)
 
 TEST(Controller, DemonstrationAsksAndKeepsTheMoveNowPeriod)
 {
-    TRig rig("on go#1: say bestmove h2e2\non go#2: say bestmove h9g7\non go#3: say bestmove h0g2\n"
+    TRig rig("on go#1: say bestmove h2e2\non go#2: sleep 100 | say bestmove h9g7\non go#3: sleep 100 | say bestmove h0g2\n"
              "on stop: say bestmove i9h9\n");
     rig.Level.TimeOut = 30;
     rig.Controller.NewLevel();
@@ -290,8 +290,12 @@ TEST(Controller, DemonstrationAsksAndKeepsTheMoveNowPeriod)
     EXPECT_TRUE(rig.Controller.DemoOn());
     EXPECT_EQ(rig.Controller.Mode(), gmDemo);
     EXPECT_FALSE(rig.Controller.Commands().Pre) << "navigation is off";
+    ASSERT_TRUE(rig.WaitMoves(1));
+    const int afterFirst = rig.Controller.MoveNowRemaining();
     ASSERT_TRUE(rig.WaitMoves(3));
     EXPECT_TRUE(rig.Controller.MoveNowTimerRunning());
+    // The period runs on across the moves: it is not started again for each search.
+    EXPECT_LT(rig.Controller.MoveNowRemaining(), afterFirst - 150);
     ASSERT_TRUE(rig.WaitSent(rig.Fen({"h2e2", "h9g7", "h0g2"})));
     rig.Controller.ToggleDemo([](const QString& q) { return q == "确定要停止自动演示吗?"; });
     EXPECT_FALSE(rig.Controller.DemoOn());
