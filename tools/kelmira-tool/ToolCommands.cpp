@@ -1,6 +1,9 @@
 #include "ToolCommands.h"
 
+#include "records/Mxq.h"
+#include "records/Pgn.h"
 #include "rules/Gbk.h"
+#include "rules/StringTable.h"
 #include "rules/ccKeys.h"
 #include "rules/ccMoveGen.h"
 #include "rules/ccPosition.h"
@@ -18,6 +21,7 @@ constexpr const char* kUsage =
     "  parse FEN TEXT               coordinate move of a Chinese move text\n"
     "  keys FEN                     book key and mirrored key\n"
     "  fen TEXT                     FEN as read, and whether the text passes the check\n"
+    "  pgn FILE | mxq FILE          a game file as the Open command loads it\n"
     "FEN is any text with a space (board and side), or startpos.\n";
 
 // Sets up pos from a FEN argument; reports to err and returns false when it cannot be read.
@@ -150,6 +154,36 @@ int Fen(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return 0;
 }
 
+// Loads a game file and prints its tags, start position and moves.
+int Game(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool mxq)
+{
+    if (args.size() != 2) {
+        err << kUsage;
+        return 1;
+    }
+    TccPosition game;
+    const bool loaded = mxq ? LoadMxqFile(game, args[1]) : LoadPgnFile(game, args[1]);
+    if (!loaded) {
+        std::string message = LoadStr(mxq ? 915 : 914);
+        message.replace(message.find("%s"), 2, args[1]);
+        err << message << "\n";
+        return 1;
+    }
+    const std::pair<const char*, const std::string*> tags[] = {
+        {"Event", &game.Event}, {"Site", &game.Site},   {"Date", &game.Date},           {"Round", &game.Round},
+        {"Red", &game.Red},     {"RedTeam", &game.RedTeam}, {"Black", &game.Black}, {"BlackTeam", &game.BlackTeam},
+        {"Result", &game.Result},
+    };
+    for (const auto& [name, value] : tags)
+        out << name << ": " << GbkToUtf8(*value) << "\n";
+    out << "FEN: " << game.GetFenAt(0) << "\n";
+    for (int i = 1; i <= game.LastIndex(); ++i) {
+        const THistoryMove& e = game.m_MoveList[static_cast<size_t>(i)];
+        out << e.IccsText << " " << GbkToUtf8(e.ChineseText) << "\n";
+    }
+    return 0;
+}
+
 } // namespace
 
 int RunToolCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -169,6 +203,8 @@ int RunToolCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return Keys(args, out, err);
     if (command == "fen")
         return Fen(args, out, err);
+    if (command == "pgn" || command == "mxq")
+        return Game(args, out, err, command == "mxq");
     err << "kelmira-tool: unknown command: " << command << "\n" << kUsage;
     return 1;
 }

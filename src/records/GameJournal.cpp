@@ -1,0 +1,113 @@
+#include "records/GameJournal.h"
+
+#include "records/PgnWriter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string JournalText(const TccPosition& game)
+{
+    std::string text = MakePgnTags(game);
+    for (size_t i = 1; i < game.m_MoveList.size(); ++i)
+        text += game.m_MoveList[i].ChineseText + "\r\n";
+    return text;
+}
+
+TGameJournal::TGameJournal(std::string folder) : m_Folder(std::move(folder)) {}
+
+TGameJournal::~TGameJournal()
+{
+    if (m_Fd >= 0)
+        ::close(m_Fd);
+}
+
+bool TGameJournal::Reopen()
+{
+    if (m_Fd >= 0)
+        ::close(m_Fd);
+    m_Fd = ::open(FileName().c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    return m_Fd >= 0;
+}
+
+bool TGameJournal::Open()
+{
+    std::error_code ec;
+    std::filesystem::create_directories(m_Folder, ec);
+    return Reopen();
+}
+
+bool TGameJournal::IsEmpty() const
+{
+    struct stat st {};
+    return m_Fd < 0 || ::fstat(m_Fd, &st) != 0 || st.st_size == 0;
+}
+
+void TGameJournal::WriteWhole(const TccPosition& game)
+{
+    if (m_Fd < 0)
+        return;
+    // Written beside it, made durable, then put in its place in one step.
+    const std::string fresh = FileName() + ".new";
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    const bool written = WriteAll(fd, JournalText(game)) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || std::rename(fresh.c_str(), FileName().c_str()) != 0) {
+        std::remove(fresh.c_str());
+        return;
+    }
+    Reopen();
+}
+
+void TGameJournal::JournalMove(const TccPosition& game, bool rewrite)
+{
+    if (m_Fd < 0)
+        return;
+    if (rewrite || game.Index < 1 || game.Index > game.LastIndex()) {
+        WriteWhole(game);
+        return;
+    }
+    // One append of one line: complete or absent, never half a game.
+    WriteAll(m_Fd, game.m_MoveList[static_cast<size_t>(game.Index)].ChineseText + "\r\n");
+}
+
+std::string TGameJournal::Archive()
+{
+    if (m_Fd < 0 || IsEmpty())
+        return {};
+    for (int n = 1; n < 100000; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/pgn%04X.tmp", n);
+        const std::string kept = m_Folder + name;
+        if (std::filesystem::exists(kept))
+            continue;
+        if (std::rename(FileName().c_str(), kept.c_str()) != 0)
+            return {};
+        Reopen();
+        return kept;
+    }
+    return {};
+}

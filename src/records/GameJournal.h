@@ -1,0 +1,43 @@
+#pragma once
+
+#include "rules/ccPosition.h"
+
+#include <string>
+
+// The running copy of the current game, "last.pgn" in the program's "log"
+// folder: the tag lines, an empty line, then one Chinese move per line.
+//
+// Killing the program at any moment leaves the file holding the whole game as
+// it was before or after the last write: a move is added with one append, and
+// the whole game is written to a new file that then replaces the old one.
+class TGameJournal {
+public:
+    // folder: the "log" folder (created when missing).
+    explicit TGameJournal(std::string folder);
+    ~TGameJournal();
+    TGameJournal(const TGameJournal&) = delete;
+    TGameJournal& operator=(const TGameJournal&) = delete;
+
+    bool Open();
+    bool IsOpen() const { return m_Fd >= 0; }
+    std::string FileName() const { return m_Folder + "/last.pgn"; }
+    bool IsEmpty() const;
+
+    // The whole game: tags, empty line, every entry's Chinese text.
+    void WriteWhole(const TccPosition& game);
+    // The move just recorded: appended, or the whole game when rewrite is set
+    // (later entries were dropped, or it is the first move).
+    void JournalMove(const TccPosition& game, bool rewrite);
+    // Keeps a non-empty journal as a new file "pgnNNNN.tmp" in the folder and
+    // starts an empty one; returns the kept file's name, or "" when nothing was kept.
+    std::string Archive();
+
+private:
+    bool Reopen();
+
+    std::string m_Folder;
+    int m_Fd = -1;
+};
+
+// The journal's text of a game.
+std::string JournalText(const TccPosition& game);
