@@ -55,6 +55,9 @@ int main(int argc, char** argv)
         if (!frmMain.StartEngine())
             return 0; // "加载引擎失败!" was shown: the program ends
         frmMain.show();
+        QStringList arguments = app.arguments();
+        arguments.removeFirst();
+        frmMain.ShowFirstGame(arguments);
         app.exec();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -94,6 +94,13 @@ void TGameJournal::JournalMove(const TccPosition& game, bool rewrite)
     WriteAll(m_Fd, game.m_MoveList[static_cast<size_t>(game.Index)].ChineseText + "\r\n");
 }
 
+void TGameJournal::Clear()
+{
+    if (m_Fd >= 0 && ::ftruncate(m_Fd, 0) != 0) {
+        // an unwritable journal stays as it is; the game is not affected
+    }
+}
+
 std::string TGameJournal::Archive()
 {
     if (m_Fd < 0 || IsEmpty())

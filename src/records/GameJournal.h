@@ -28,6 +28,8 @@ public:
     // The move just recorded: appended, or the whole game when rewrite is set
     // (later entries were dropped, or it is the first move).
     void JournalMove(const TccPosition& game, bool rewrite);
+    // Starts the journal empty.
+    void Clear();
     // Keeps a non-empty journal as a new file "pgnNNNN.tmp" in the folder and
     // starts an empty one; returns the kept file's name, or "" when nothing was kept.
     std::string Archive();

@@ -2,6 +2,7 @@
 
 #include "records/LogFile.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -58,4 +59,31 @@ void WritePgnFile(const std::string& path, const TccPosition& game)
     file.Write(MakePgnText(game), false);
     file.Flush();
     file.Close();
+}
+
+std::string MoveListText(const TccPosition& game)
+{
+    std::string out;
+    char slot[64];
+    for (int a = 1; a <= game.LastIndex(); ++a) {
+        const char* text = game.m_MoveList[static_cast<size_t>(a)].ChineseText.c_str();
+        switch (a % 4) {
+        case 1: std::snprintf(slot, sizeof slot, "%4d. %s", a / 2 + 1, text); break;
+        case 2: std::snprintf(slot, sizeof slot, "  %s", text); break;
+        case 3: std::snprintf(slot, sizeof slot, "  %4d. %s", a / 2 + 1, text); break;
+        default: std::snprintf(slot, sizeof slot, "  %s\n", text); break;
+        }
+        out += slot;
+    }
+    return out;
+}
+
+std::string PositionClipText(const TccPosition& game) { return game.GetFenAt(game.Index); }
+
+std::string GameListClipText(const TccPosition& game)
+{
+    std::string out = "[FEN \"" + game.GetFenAt(0) + "\"]\n";
+    for (size_t i = 1; i < game.m_MoveList.size(); ++i)
+        out += game.m_MoveList[i].ChineseText + "\n";
+    return out;
 }

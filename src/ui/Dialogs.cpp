@@ -156,3 +156,66 @@ int32_t TfrmAdjustLeftTime::BlackValue() const
         return -1;
     return Fields[1][0]->value() * 3600000 + Fields[1][1]->value() * 60000 + Fields[1][2]->value() * 1000;
 }
+
+// Game information
+
+#include "rules/Gbk.h"
+#include "rules/ccPosition.h"
+
+#include <QLineEdit>
+
+TfrmEditQipuInfo::TfrmEditQipuInfo(TccPosition& game, QWidget* parent) : QDialog(parent), m_Game(game)
+{
+    setWindowTitle(QStringLiteral("编辑棋谱信息"));
+    setFixedSize(455, 363);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    auto edit = [&](const char* label, const std::string& value) {
+        auto* e = new QLineEdit(QString::fromStdString(GbkToUtf8(value)));
+        form->addRow(QString::fromUtf8(label), e);
+        return e;
+    };
+    edtEvent = edit("赛事", game.Event);
+    edtDate = edit("日期", game.Date);
+    edtRound = edit("轮次", game.Round);
+    edtSite = edit("地点", game.Site);
+    edtRed = edit("红方", game.Red);
+    edtRedTeam = edit("红队", game.RedTeam);
+    edtBlack = edit("黑方", game.Black);
+    edtBlackTeam = edit("黑队", game.BlackTeam);
+    auto* results = new QHBoxLayout;
+    rbWin = new QRadioButton(QStringLiteral("1-0"));
+    rbDraw = new QRadioButton(QStringLiteral("1/2-1/2"));
+    rbLost = new QRadioButton(QStringLiteral("0-1"));
+    rbUnknow = new QRadioButton(QStringLiteral("*"));
+    for (QRadioButton* b : {rbWin, rbDraw, rbLost, rbUnknow})
+        results->addWidget(b);
+    form->addRow(QStringLiteral("结果"), results);
+    layout->addLayout(form);
+    auto* box = new QDialogButtonBox;
+    box->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    box->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    connect(box, &QDialogButtonBox::accepted, this, &TfrmEditQipuInfo::btnOkClick);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(box);
+    (game.Result == "1-0"       ? rbWin
+     : game.Result == "0-1"     ? rbLost
+     : game.Result == "1/2-1/2" ? rbDraw
+                                : rbUnknow)
+        ->setChecked(true);
+}
+
+void TfrmEditQipuInfo::btnOkClick()
+{
+    auto take = [](QLineEdit* e) { return Utf8ToGbk(e->text().trimmed().toStdString()); };
+    m_Game.Event = take(edtEvent);
+    m_Game.Date = take(edtDate);
+    m_Game.Round = take(edtRound);
+    m_Game.Site = take(edtSite);
+    m_Game.Red = take(edtRed);
+    m_Game.RedTeam = take(edtRedTeam);
+    m_Game.Black = take(edtBlack);
+    m_Game.BlackTeam = take(edtBlackTeam);
+    m_Game.Result = rbWin->isChecked() ? "1-0" : rbLost->isChecked() ? "0-1" : rbDraw->isChecked() ? "1/2-1/2" : "*";
+    accept();
+}

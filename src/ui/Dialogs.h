@@ -56,3 +56,20 @@ public:
 private:
     void UpdateEnabled();
 };
+
+class QLineEdit;
+class QRadioButton;
+class TccPosition;
+
+// "编辑棋谱信息": the game's tags; on "确定" they are written back, trimmed.
+class TfrmEditQipuInfo : public QDialog {
+public:
+    explicit TfrmEditQipuInfo(TccPosition& game, QWidget* parent = nullptr);
+    void btnOkClick();
+
+    QLineEdit *edtEvent, *edtDate, *edtRound, *edtSite, *edtRed, *edtRedTeam, *edtBlack, *edtBlackTeam;
+    QRadioButton *rbWin, *rbDraw, *rbLost, *rbUnknow;
+
+private:
+    TccPosition& m_Game;
+};

@@ -2,7 +2,10 @@
 
 #include "rules/StringTable.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QStringList>
 
 void TMessageBoxPrompt::ErrorBox(const QString& text)
 {
@@ -22,4 +25,32 @@ void TMessageBoxPrompt::Error(const QString& title, const QString& text)
 bool TMessageBoxPrompt::Question(const QString& title, const QString& text)
 {
     return QMessageBox::question(m_Parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+namespace {
+
+// "text|pattern|text|pattern" as a Qt filter: "text;;text" (the patterns are in the texts).
+QString QtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList names;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        names << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                     QLatin1Char(')');
+    return names.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+QString TMessageBoxPrompt::OpenFileName(const QString& title, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(m_Parent, title, QString(), QtFilter(filter));
+}
+
+QString TMessageBoxPrompt::SaveFileName(const QString& title, const QString& filter)
+{
+    QString name = QFileDialog::getSaveFileName(m_Parent, title, QString(), QtFilter(filter));
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".pgn");
+    return name;
 }

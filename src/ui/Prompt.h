@@ -15,6 +15,9 @@ public:
     virtual void Error(const QString& title, const QString& text) = 0;
     // True when the user answers Yes.
     virtual bool Question(const QString& title, const QString& text) = 0;
+    // A file to open or to save; empty when cancelled. filter: "标准棋谱文件(*.pgn)|*.pgn" pairs.
+    virtual QString OpenFileName(const QString& /*title*/, const QString& /*filter*/) { return {}; }
+    virtual QString SaveFileName(const QString& /*title*/, const QString& /*filter*/) { return {}; }
 };
 
 // The real prompts, as Qt message boxes over parent.
@@ -25,6 +28,8 @@ public:
     void Information(const QString& title, const QString& text) override;
     void Error(const QString& title, const QString& text) override;
     bool Question(const QString& title, const QString& text) override;
+    QString OpenFileName(const QString& title, const QString& filter) override;
+    QString SaveFileName(const QString& title, const QString& filter) override;
 
 private:
     QWidget* m_Parent;

@@ -3,6 +3,9 @@
 #include "board/ccBoard.h"
 #include "board/ccResource.h"
 #include "board/ccTimeBoard.h"
+#include "records/Mxq.h"
+#include "records/Pgn.h"
+#include "records/PgnWriter.h"
 #include "rules/Gbk.h"
 #include "rules/StringTable.h"
 #include "ui/Dialogs.h"
@@ -13,7 +16,10 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDockWidget>
+#include <QFileInfo>
+#include <QTextEdit>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -48,7 +54,8 @@ TEngineSettings ReadEngineSettings(const QString& iniFile)
 
 TfrmMain::TfrmMain(const QString& programFolder, TccResource* resource, const TEngineSettings& settings,
                    IPrompt* prompt, QWidget* parent)
-    : QMainWindow(parent), m_ProgramFolder(programFolder), m_Resource(resource), m_Settings(settings), m_Prompt(prompt)
+    : QMainWindow(parent), m_ProgramFolder(programFolder), m_Resource(resource), m_Settings(settings), m_Prompt(prompt),
+      m_Journal((programFolder + QStringLiteral("log")).toStdString())
 {
     setWindowTitle(Str(900));
 
@@ -78,6 +85,13 @@ TfrmMain::TfrmMain(const QString& programFolder, TccResource* resource, const TE
     BuildPanels();
 
     connect(&m_Controller, &TGameController::BoardChanged, this, &TfrmMain::ShowBoard);
+    connect(&m_Controller, &TGameController::BoardChanged, this, &TfrmMain::ShowRecord);
+    m_Controller.JournalMove = [this](bool rewrite) { m_Journal.JournalMove(m_Controller.Game, rewrite); };
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        m_ClipHasText = !QApplication::clipboard()->text().isEmpty();
+        ShowCommands();
+    });
+    m_ClipHasText = !QApplication::clipboard()->text().isEmpty();
     connect(&m_Controller, &TGameController::CommandsChanged, this, &TfrmMain::ShowCommands);
     connect(&m_Controller, &TGameController::ModeChanged, this, &TfrmMain::ShowMode);
     connect(&m_Controller, &TGameController::StatusChanged, m_StatusPanel, &QLabel::setText);
@@ -149,9 +163,24 @@ void TfrmMain::BuildActions()
     actLastMove = make("结束局面", [&c] { c.GoLast(); });
     actExit = make("退出(&X)", [this] { close(); });
     actViewTimer = make("显示时钟", [](bool) {}, true);
+    actFileOpen = make("打开(&O)...", [this] {
+        const QString file = m_Prompt->OpenFileName(QStringLiteral("打开棋谱文件"), Str(919));
+        if (!file.isEmpty())
+            FileOpen(file);
+    });
+    actFileSave = make("保存(&S)", [this] { FileSave(); });
+    actFileSaveAs = make("另存为(&A)...", [this] { FileSaveAs(); });
+    actEditQipuInfo = make("编辑棋谱信息", [this] { EditQipuInfo(); });
+    actCopyPosition = make("复制局面", [this] { CopyPosition(); });
+    actPastePosition = make("粘贴局面", [this] { PastePosition(); });
+    actCopyGameList = make("复制棋谱", [this] { CopyGameList(); });
+    actPasteGameList = make("粘贴棋谱", [this] { PasteGameList(); });
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    file->addActions({actFileNew, actFileOpen, actFileSave, actFileSaveAs, actEditQipuInfo});
 
     QMenu* game = menuBar()->addMenu(QStringLiteral("游戏(&G)"));
-    game->addActions({actFileNew, actRollback});
+    game->addActions({actRollback});
     game->addSeparator();
     game->addActions({actFirstMove, actPreFiveMove, actPreMove, actGotoMove, actNextMove, actNextFiveMove, actLastMove});
     game->addSeparator();
@@ -171,10 +200,45 @@ void TfrmMain::BuildActions()
     record->setObjectName(QStringLiteral("棋谱"));
     record->addActions({actFirstMove, actPreFiveMove, actPreMove, actGotoMove, actNextMove, actNextFiveMove,
                         actLastMove, actRollback});
+    record->addSeparator();
+    record->addActions({actCopyPosition, actPastePosition, actCopyGameList, actPasteGameList, actEditQipuInfo});
+    // The board's popup offers the clipboard too.
+    auto* boardMenu = new QMenu(this);
+    boardMenu->addActions({actCopyPosition, actPastePosition, actCopyGameList, actPasteGameList});
+    m_Board->SetPopupMenu(boardMenu);
 }
 
 void TfrmMain::BuildPanels()
 {
+    // "棋谱信息": the players and the result, and the move list.
+    auto* recordDock = new QDockWidget(QStringLiteral("棋谱信息"), this);
+    recordDock->setObjectName(QStringLiteral("棋谱信息"));
+    auto* recordWidget = new QWidget;
+    auto* recordLayout = new QVBoxLayout(recordWidget);
+    recordLayout->setContentsMargins(0, 0, 0, 0);
+    m_QipuGrid = new QTableWidget(3, 2);
+    m_QipuGrid->setHorizontalHeaderLabels({QStringLiteral("条目"), QStringLiteral("信息")});
+    m_QipuGrid->verticalHeader()->hide();
+    m_QipuGrid->horizontalHeader()->setStretchLastSection(true);
+    m_QipuGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int r = 0; r < 3; ++r) {
+        m_QipuGrid->setItem(r, 0, new QTableWidgetItem(Str(6050 + r)));
+        m_QipuGrid->setItem(r, 1, new QTableWidgetItem);
+    }
+    m_QipuGrid->setFixedHeight(m_QipuGrid->horizontalHeader()->height() + 3 * m_QipuGrid->rowHeight(0) + 4);
+    connect(m_QipuGrid, &QTableWidget::cellDoubleClicked, this, [this] { EditQipuInfo(); });
+    m_MoveList = new QTextEdit;
+    m_MoveList->setReadOnly(true);
+    m_MoveList->setLineWrapMode(QTextEdit::NoWrap);
+    QFont mono(QStringLiteral("Noto Sans Mono CJK SC"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(12);
+    m_MoveList->setFont(mono);
+    recordLayout->addWidget(m_QipuGrid);
+    recordLayout->addWidget(m_MoveList);
+    recordDock->setWidget(recordWidget);
+    addDockWidget(Qt::LeftDockWidgetArea, recordDock);
+
     // The search lines, newest on top.
     auto* linesDock = new QDockWidget(QStringLiteral("思考细节"), this);
     linesDock->setObjectName(QStringLiteral("思考细节"));
@@ -300,6 +364,9 @@ void TfrmMain::ShowCommands()
     actNextFiveMove->setEnabled(c.NextFive);
     actLastMove->setEnabled(c.Last);
     actRollback->setEnabled(c.Rollback);
+    actFileOpen->setEnabled(c.FileOpen);
+    actPastePosition->setEnabled(c.FileOpen && m_ClipHasText);
+    actPasteGameList->setEnabled(c.FileOpen && m_ClipHasText);
 }
 
 void TfrmMain::ShowMode(int mode)
@@ -426,4 +493,157 @@ void TfrmMain::AdjustLeftTime()
         return;
     k.Adjust(dialog.RedValue(), dialog.BlackValue());
     ShowClocks();
+}
+
+// Records
+
+void TfrmMain::ShowRecord()
+{
+    const TccPosition& g = m_Controller.Game;
+    m_QipuGrid->item(0, 1)->setText(QString::fromStdString(GbkToUtf8(g.Red)));
+    m_QipuGrid->item(1, 1)->setText(QString::fromStdString(GbkToUtf8(g.Black)));
+    m_QipuGrid->item(2, 1)->setText(QString::fromStdString(GbkToUtf8(g.Result)));
+    const QString text = QString::fromStdString(GbkToUtf8(MoveListText(g)));
+    if (m_MoveList->toPlainText() != text) {
+        m_MoveList->setPlainText(text);
+        m_MoveList->moveCursor(QTextCursor::End);
+    }
+}
+
+void TfrmMain::TakeOverGame(const TccPosition& game, bool archive)
+{
+    if (archive)
+        m_Journal.Archive();
+    m_Controller.LoadGame(game);
+    m_Journal.WriteWhole(m_Controller.Game);
+    ShowRecord();
+    m_Controller.ThinkNext(false);
+}
+
+void TfrmMain::TurnForSideToMove()
+{
+    const bool black = m_Controller.Game.m_Side == 1;
+    actReverseBoard->setChecked(black);
+    m_Board->SetReverse(black);
+    m_PvBoard->SetReverse(black);
+}
+
+void TfrmMain::ShowFirstGame(const QStringList& arguments)
+{
+    const QString journal = QString::fromStdString(m_Journal.FileName());
+    const bool journalExists = QFileInfo::exists(journal);
+    TccPosition loaded;
+    bool fromCommandLine = false;
+    if (arguments.size() == 2 && QFileInfo::exists(arguments[0])) {
+        const QString file = arguments[0];
+        const QString ext = QFileInfo(file).suffix().toLower();
+        if (ext == QLatin1String("pgn") || ext == QLatin1String("mxq")) {
+            const bool pgn = ext == QLatin1String("pgn");
+            fromCommandLine = pgn ? LoadPgnFile(loaded, file.toStdString()) : LoadMxqFile(loaded, file.toStdString());
+            if (fromCommandLine && pgn)
+                m_SaveFileName = file;
+            if (!fromCommandLine)
+                m_Prompt->Error(Str(901), Str(pgn ? 914 : 915).replace(QStringLiteral("%s"), file));
+        }
+    }
+    m_Journal.Open();
+    if (fromCommandLine) {
+        TakeOverGame(loaded, true);
+    } else if (journalExists && LoadPgnFile(loaded, journal.toStdString())) {
+        m_Controller.LoadGame(loaded); // later moves are appended to the journal
+        ShowRecord();
+        m_Controller.ThinkNext(false);
+    } else {
+        m_Journal.Clear();
+    }
+}
+
+void TfrmMain::FileOpen(const QString& file)
+{
+    if (!QFileInfo::exists(file))
+        return;
+    const QString ext = QFileInfo(file).suffix().toLower();
+    if (ext != QLatin1String("pgn") && ext != QLatin1String("mxq"))
+        return;
+    const bool pgn = ext == QLatin1String("pgn");
+    TccPosition game;
+    const bool loaded = pgn ? LoadPgnFile(game, file.toStdString()) : LoadMxqFile(game, file.toStdString());
+    if (!loaded) {
+        m_Prompt->Error(Str(901), Str(pgn ? 914 : 915).replace(QStringLiteral("%s"), file));
+        return;
+    }
+    m_SaveFileName = pgn ? file : QString();
+    TakeOverGame(game, true);
+}
+
+void TfrmMain::FileSave()
+{
+    if (m_SaveFileName.isEmpty()) {
+        FileSaveAs();
+        return;
+    }
+    WritePgnFile(m_SaveFileName.toStdString(), m_Controller.Game);
+}
+
+void TfrmMain::FileSaveAs()
+{
+    const QString file = m_Prompt->SaveFileName(QStringLiteral("另存棋谱为"), QStringLiteral("标准棋谱文件(*.pgn)|*.pgn"));
+    if (file.isEmpty())
+        return;
+    WritePgnFile(file.toStdString(), m_Controller.Game);
+    m_SaveFileName = file;
+}
+
+void TfrmMain::EditQipuInfo()
+{
+    TfrmEditQipuInfo dialog(m_Controller.Game, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ShowRecord();
+    m_Journal.WriteWhole(m_Controller.Game);
+}
+
+void TfrmMain::CopyPosition()
+{
+    QApplication::clipboard()->setText(QString::fromStdString(GbkToUtf8(PositionClipText(m_Controller.Game))));
+}
+
+void TfrmMain::CopyGameList()
+{
+    QApplication::clipboard()->setText(QString::fromStdString(GbkToUtf8(GameListClipText(m_Controller.Game))));
+}
+
+void TfrmMain::PastePosition()
+{
+    const QString clip = QApplication::clipboard()->text();
+    if (clip.isEmpty())
+        return;
+    std::string text = Utf8ToGbk(clip.left(254).trimmed().toStdString());
+    if (!TccPosition::CheckFenText(text)) {
+        m_Prompt->Information(Str(901), Str(913).replace(QStringLiteral("%s"), QString::fromStdString(GbkToUtf8(text))));
+        return;
+    }
+    m_Journal.Archive();
+    m_SaveFileName.clear();
+    m_Controller.StartNewGame(text, false);
+    TurnForSideToMove();
+}
+
+void TfrmMain::PasteGameList()
+{
+    const QString clip = QApplication::clipboard()->text();
+    if (clip.isEmpty())
+        return;
+    TccPosition pasted;
+    TccPgn tags; // the pasted game keeps reset tags
+    ReadPgnLines(tags, pasted, SplitTextLines(Utf8ToGbk(clip.toStdString())));
+    pasted.ReplayChinese();
+    CutAtFirstIllegalMove(pasted);
+    if (pasted.LastIndex() < 1) {
+        m_Prompt->Error(Str(901), Str(916));
+        return;
+    }
+    m_Journal.Archive();
+    m_Controller.StartNewGame(pasted.m_Fen, false);
+    TakeOverGame(pasted, false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "control/GameController.h"
+#include "records/GameJournal.h"
 #include "search/EngineLevel.h"
 
 #include <QMainWindow>
@@ -11,6 +12,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QTableWidget;
+class QTextEdit;
 class TccBackGround;
 class TccBoard;
 class TccResource;
@@ -40,6 +42,23 @@ public:
     // Starts the engine and the first game; false (after telling the user)
     // when the engine does not start.
     bool StartEngine();
+    // The first game: a game file named as the first of exactly two
+    // arguments, else the journal of the last run, else the new game.
+    void ShowFirstGame(const QStringList& arguments);
+    TGameJournal& Journal() { return m_Journal; }
+    QString SaveFileName() const { return m_SaveFileName; }
+    QTextEdit* MoveList() const { return m_MoveList; }
+    QTableWidget* QipuGrid() const { return m_QipuGrid; }
+
+    // File and clipboard commands.
+    void FileOpen(const QString& file);
+    void FileSave();
+    void FileSaveAs();
+    void EditQipuInfo();
+    void CopyPosition();
+    void PastePosition();
+    void CopyGameList();
+    void PasteGameList();
 
     TGameController& Controller() { return m_Controller; }
     TccBoard* ccBoard() const { return m_Board; }
@@ -49,7 +68,8 @@ public:
     // Commands (also reachable through the menus and toolbars).
     QAction *actFileNew, *actAiRed, *actAiBlack, *actAnalyzeMode, *actAiStop, *actPonder, *actOwnBook, *actDemo,
         *actEngineLevel, *actReverseBoard, *actRollback, *actFirstMove, *actPreFiveMove, *actPreMove, *actGotoMove,
-        *actNextMove, *actNextFiveMove, *actLastMove, *actExit, *actViewTimer;
+        *actNextMove, *actNextFiveMove, *actLastMove, *actExit, *actViewTimer, *actFileOpen, *actFileSave,
+        *actFileSaveAs, *actEditQipuInfo, *actCopyPosition, *actPastePosition, *actCopyGameList, *actPasteGameList;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,6 +88,9 @@ private:
     void AdjustLeftTime();
     void RoleButton(QAction* pressed);
     void CopySearchLines(bool all);
+    void TakeOverGame(const TccPosition& game, bool archive);
+    void ShowRecord();
+    void TurnForSideToMove();
 
     QString m_ProgramFolder;
     TccResource* m_Resource;
@@ -87,6 +110,11 @@ private:
     QListWidget* m_PvMoves;
     TccPosition m_PvGame;
     TccTimeBoard* m_TimeBoard;
+    TGameJournal m_Journal;
+    QString m_SaveFileName;
+    QTableWidget* m_QipuGrid;
+    QTextEdit* m_MoveList;
+    bool m_ClipHasText = false;
 };
 
 // Reads section "engine" of the settings file; missing keys keep their defaults.

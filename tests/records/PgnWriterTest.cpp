@@ -57,3 +57,27 @@ TEST(PgnWriter, FileIsWrittenOrTheErrorRaised)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MoveList, FourPliesToALineInFixedSlots)
+{
+    TccPosition game = PlayMoves(TccPosition::StartFen, {"h2e2", "h9g7", "h0g2", "i9h9", "i0h0"});
+    const std::string text = MoveListText(game);
+    const std::string first = "   1. " + Utf8ToGbk("炮二平五") + "  " + Utf8ToGbk("马８进７") + "     2. " +
+                              Utf8ToGbk("马二进三") + "  " + Utf8ToGbk("车９平８") + "\n";
+    EXPECT_EQ(text.substr(0, first.size()), first);
+    EXPECT_EQ(first.size(), 51u) << "a full line is 51 positions";
+    EXPECT_EQ(text.substr(51), "   3. " + Utf8ToGbk("车一平二"));
+}
+
+TEST(Clipboard, PositionAndGameListTexts)
+{
+    TccPosition game = PlayMoves(TccPosition::StartFen, {"h2e2", "h9g7"});
+    game.Index = 1;
+    EXPECT_EQ(PositionClipText(game), game.GetFenAt(1));
+    EXPECT_EQ(GameListClipText(game), "[FEN \"" + std::string(TccPosition::StartFen) + "\"]\n" + Utf8ToGbk("炮二平五") +
+                                          "\n" + Utf8ToGbk("马８进７") + "\n");
+}
+
+} // namespace

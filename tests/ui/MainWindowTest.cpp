@@ -5,6 +5,17 @@
 #include "rules/ccMoveGen.h"
 #include "ui/Prompt.h"
 #include "ui/frmMain.h"
+#include "ui/Dialogs.h"
+#include "records/Pgn.h"
+#include "records/PgnWriter.h"
+#include "rules/Gbk.h"
+
+#include <QClipboard>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -39,8 +50,11 @@ public:
         Questions << text;
         return Answer;
     }
+    QString OpenFileName(const QString&, const QString&) override { return FileToOpen; }
+    QString SaveFileName(const QString&, const QString&) override { return FileToSave; }
     QStringList Errors, Infos, Questions;
     bool Answer = true;
+    QString FileToOpen, FileToSave;
 };
 
 struct MainWindow : ::testing::Test {
@@ -166,6 +180,155 @@ TEST_F(MainWindow, NavigationCaptionAndClocks)
     Form->actAnalyzeMode->trigger(); // released
     EXPECT_EQ(c.EngineRole(), -1);
     EXPECT_TRUE(WaitUntil([&] { return !c.Engine()->FThinking(); }, 5000));
+}
+
+std::string Slurp(const QString& file)
+{
+    std::ifstream in(file.toStdString(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TccPosition SomeGame()
+{
+    TccPosition game;
+    for (const char* m : {"h2e2", "h9g7", "h0g2", "i9h9"}) {
+        const std::string t(m);
+        game.RecordMove(MakeMoveCode((12 - (t[1] - '0')) * 16 + (t[0] - 'a' + 3), (12 - (t[3] - '0')) * 16 + (t[2] - 'a' + 3)));
+        game.m_Side = 1 - game.m_Side;
+    }
+    game.Red = "R";
+    game.Result = "1-0";
+    return game;
+}
+
+TEST_F(MainWindow, StartsWithTheGameNamedOnTheCommandLine)
+{
+    const QString file = Folder.filePath("game.pgn");
+    WritePgnFile(file.toStdString(), SomeGame());
+    Form->ShowFirstGame({file, "second"});
+    TGameController& c = Form->Controller();
+    EXPECT_EQ(c.Game.LastIndex(), 4);
+    EXPECT_EQ(c.Game.Red, "R");
+    EXPECT_EQ(Form->SaveFileName(), file);
+    EXPECT_EQ(Slurp(QString::fromStdString(Form->Journal().FileName())), JournalText(c.Game));
+    EXPECT_TRUE(Form->MoveList()->toPlainText().startsWith("   1. 炮二平五  马８进７")) << Form->MoveList()->toPlainText().toStdString();
+    EXPECT_EQ(Form->QipuGrid()->item(2, 1)->text(), "1-0");
+}
+
+TEST_F(MainWindow, OneArgumentOrABrokenFileIsNoCommandLineGame)
+{
+    const QString file = Folder.filePath("game.pgn");
+    WritePgnFile(file.toStdString(), SomeGame());
+    Form->ShowFirstGame({file});
+    EXPECT_EQ(Form->Controller().Game.LastIndex(), 0) << "exactly two arguments name a game";
+    const QString broken = Folder.filePath("broken.pgn");
+    std::ofstream(broken.toStdString()) << "[Event \"x\"]\n";
+    Form->ShowFirstGame({broken, "x"});
+    ASSERT_EQ(Prompt.Errors.size(), 1);
+    EXPECT_EQ(Prompt.Errors[0], "文件(" + broken + ")不是有效的pgn文件,或者着法列表为空。");
+}
+
+TEST_F(MainWindow, StartsWithTheJournalOfTheLastRunAndGoesOnWritingIt)
+{
+    QDir().mkpath(Folder.filePath("log"));
+    {
+        std::ofstream out(Folder.filePath("log/last.pgn").toStdString(), std::ios::binary);
+        out << JournalText(SomeGame());
+    }
+    Form->ShowFirstGame({});
+    TGameController& c = Form->Controller();
+    ASSERT_EQ(c.Game.LastIndex(), 4);
+    // The next move is appended.
+    TccPosition pos = c.Game;
+    const std::vector<int> moves = GenerateLegalMoves(pos);
+    c.PlayMove(SrcOf(moves.front()), DstOf(moves.front()));
+    TccPosition back;
+    ASSERT_TRUE(LoadPgnText(back, Slurp(Folder.filePath("log/last.pgn"))));
+    EXPECT_EQ(back.LastIndex(), 5);
+}
+
+TEST_F(MainWindow, WithoutEitherTheNewGameStaysAndTheJournalStartsEmpty)
+{
+    Form->ShowFirstGame({});
+    EXPECT_EQ(Form->Controller().Game.LastIndex(), 0);
+    EXPECT_TRUE(QFileInfo::exists(Folder.filePath("log/last.pgn")));
+    EXPECT_EQ(Slurp(Folder.filePath("log/last.pgn")), "");
+}
+
+TEST_F(MainWindow, OpenSaveAndSaveAs)
+{
+    Form->ShowFirstGame({});
+    const QString file = Folder.filePath("in.pgn");
+    WritePgnFile(file.toStdString(), SomeGame());
+    Prompt.FileToOpen = file;
+    Form->actFileOpen->trigger();
+    EXPECT_EQ(Form->Controller().Game.LastIndex(), 4);
+    EXPECT_EQ(Form->SaveFileName(), file);
+    Prompt.FileToSave = Folder.filePath("out.pgn");
+    Form->actFileSaveAs->trigger();
+    EXPECT_EQ(Slurp(Folder.filePath("out.pgn")), MakePgnText(Form->Controller().Game));
+    Form->actFileSave->trigger(); // to the same file, without asking
+    EXPECT_EQ(Form->SaveFileName(), Folder.filePath("out.pgn"));
+    // A file that is not a game leaves the game alone.
+    const QString bad = Folder.filePath("bad.mxq");
+    std::ofstream(bad.toStdString()) << "junk";
+    Form->FileOpen(bad);
+    EXPECT_EQ(Form->Controller().Game.LastIndex(), 4);
+    ASSERT_EQ(Prompt.Errors.size(), 1);
+    EXPECT_TRUE(Prompt.Errors[0].contains("mxq"));
+}
+
+TEST_F(MainWindow, CopyAndPastePositionsAndGames)
+{
+    Form->ShowFirstGame({});
+    TGameController& c = Form->Controller();
+    c.LoadGame(SomeGame());
+    Form->actCopyGameList->trigger();
+    Form->actFileNew->trigger();
+    EXPECT_EQ(c.Game.LastIndex(), 0);
+    Form->actPasteGameList->trigger();
+    EXPECT_EQ(c.Game.LastIndex(), 4);
+    EXPECT_EQ(c.Game.Red, "") << "a pasted game keeps empty tags";
+    EXPECT_EQ(c.Game.Result, "*");
+    // One ply back black is to move: the pasted position turns the board.
+    c.GoBack();
+    Form->actCopyPosition->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), c.Game.GetFenAt(3));
+    Form->actPastePosition->trigger();
+    EXPECT_EQ(c.Game.LastIndex(), 0);
+    EXPECT_EQ(c.Game.GetFen(), SomeGame().GetFenAt(3));
+    EXPECT_TRUE(Form->ccBoard()->Reverse()) << "black to move is shown at the bottom";
+    // Bad texts change nothing.
+    QApplication::clipboard()->setText("rnbakabnr/9 x");
+    Form->actPastePosition->trigger();
+    ASSERT_EQ(Prompt.Infos.size(), 1);
+    EXPECT_EQ(Prompt.Infos[0], "无效的FEN串: rnbakabnr/9 x");
+    QApplication::clipboard()->setText("no moves here");
+    Form->actPasteGameList->trigger();
+    ASSERT_EQ(Prompt.Errors.size(), 1);
+    EXPECT_EQ(Prompt.Errors[0], "棋谱格式不正确");
+    EXPECT_EQ(c.Game.GetFen(), SomeGame().GetFenAt(3));
+}
+
+TEST(GameInformation, EditsTrimmedTagsAndTheResult)
+{
+    TccPosition game;
+    game.Result = "";
+    TfrmEditQipuInfo dialog(game);
+    EXPECT_TRUE(dialog.rbUnknow->isChecked()) << "an empty result shows as *";
+    dialog.edtRed->setText("  王五 ");
+    dialog.edtEvent->setText("赛");
+    dialog.rbDraw->setChecked(true);
+    dialog.btnOkClick();
+    EXPECT_EQ(game.Red, Utf8ToGbk("王五"));
+    EXPECT_EQ(game.Event, Utf8ToGbk("赛"));
+    EXPECT_EQ(game.Result, "1/2-1/2");
+    TfrmEditQipuInfo cancelled(game);
+    cancelled.edtRed->setText("x");
+    cancelled.reject();
+    EXPECT_EQ(game.Red, Utf8ToGbk("王五"));
 }
 
 } // namespace
