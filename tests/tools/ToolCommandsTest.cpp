@@ -120,3 +120,48 @@ TEST(ToolErrors, BadInputGoesToStandardErrorWithCodeOne)
 }
 
 } // namespace
+
+#include "records/PgnWriter.h"
+#include "rules/Gbk.h"
+#include "rules/ccPosition.h"
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+TEST(ToolGameFiles, PgnAndMxqPrintTagsStartAndMoves)
+{
+    const std::string dir = "/tmp/kelmira-tool-test-" + std::to_string(::getpid());
+    std::system(("mkdir -p " + dir).c_str());
+    TccPosition game;
+    game.RecordMove(MakeMoveCode(0xAA, 0xA7));
+    game.m_Side = 1;
+    game.Red = Utf8ToGbk("红方");
+    game.Result = "1-0";
+    WritePgnFile(dir + "/g.pgn", game);
+    const ToolRun pgn = Tool({"pgn", dir + "/g.pgn"});
+    EXPECT_EQ(pgn.code, 0);
+    EXPECT_EQ(pgn.out, "Event: \nSite: \nDate: \nRound: \nRed: 红方\nRedTeam: \nBlack: \nBlackTeam: \nResult: 1-0\n"
+                       "FEN: rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w\nh2e2 炮二平五\n");
+    {
+        std::ofstream mxq(dir + "/g.mxq", std::ios::binary);
+        mxq << "\x02yt" << "\x04" "date" << "\x05" "a-b-c" << "\x05" "Moves" << "\x05" "7C-4C" << "\x04" "Ends";
+    }
+    const ToolRun mxq = Tool({"mxq", dir + "/g.mxq"});
+    EXPECT_EQ(mxq.code, 0);
+    EXPECT_NE(mxq.out.find("Event: a-b-c\n"), std::string::npos) << mxq.out;
+    EXPECT_NE(mxq.out.find("Red: a\n"), std::string::npos);
+    EXPECT_NE(mxq.out.find("Result: *\n"), std::string::npos);
+    EXPECT_NE(mxq.out.find("\nh2e2 炮二平五\n"), std::string::npos);
+    const ToolRun bad = Tool({"pgn", dir + "/missing.pgn"});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_EQ(bad.err, "文件(" + dir + "/missing.pgn)不是有效的pgn文件,或者着法列表为空。\n");
+    const ToolRun badMxq = Tool({"mxq", dir + "/g.pgn"});
+    EXPECT_EQ(badMxq.code, 1);
+    EXPECT_NE(badMxq.err.find("不是有效的mxq文件"), std::string::npos);
+    std::system(("rm -rf " + dir).c_str());
+}
+
+} // namespace
