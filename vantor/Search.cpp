@@ -181,6 +181,23 @@ void PickNext(int* moves, int* scores, int i, int n)
 
 // Searching
 
+void TSearch::UpdatePv(int ply, int move)
+{
+    m_Pv[ply][ply] = move;
+    for (int j = ply + 1; j < m_PvLength[ply + 1]; ++j)
+        m_Pv[ply][j] = m_Pv[ply + 1][j];
+    m_PvLength[ply] = std::max(ply + 1, m_PvLength[ply + 1]);
+}
+
+bool TSearch::MakeLegal(int move, unsigned& captured)
+{
+    captured = m_Board->Make(move);
+    if (!m_Board->Pos.IsInCheck(1 - m_Board->Pos.m_Side))
+        return true;
+    m_Board->Unmake(move, captured);
+    return false;
+}
+
 TSearchResult TSearch::Run(TEngineBoard& board, const TSearchLimits& limits)
 {
     m_Board = &board;
@@ -374,11 +391,9 @@ int TSearch::AlphaBeta(int alpha, int beta, int depth, int ply, bool allowNull)
     for (int i = 0; i < n; ++i) {
         PickNext(moves, scores, i, n);
         const int move = moves[i];
-        const unsigned captured = board.Make(move);
-        if (board.Pos.IsInCheck(1 - board.Pos.m_Side)) {
-            board.Unmake(move, captured);
+        unsigned captured;
+        if (!MakeLegal(move, captured))
             continue;
-        }
         ++legal;
         int score;
         if (legal == 1) {
@@ -403,10 +418,7 @@ int TSearch::AlphaBeta(int alpha, int beta, int depth, int ply, bool allowNull)
             bestMove = move;
             if (score > alpha) {
                 alpha = score;
-                m_Pv[ply][ply] = move;
-                for (int j = ply + 1; j < m_PvLength[ply + 1]; ++j)
-                    m_Pv[ply][j] = m_Pv[ply + 1][j];
-                m_PvLength[ply] = std::max(ply + 1, m_PvLength[ply + 1]);
+                UpdatePv(ply, move);
                 if (score >= beta) {
                     if (captured == 0) {
                         if (m_Killers[ply][0] != move) {
@@ -455,11 +467,9 @@ int TSearch::Quiesce(int alpha, int beta, int ply)
     for (int i = 0; i < n; ++i) {
         PickNext(moves, scores, i, n);
         const int move = moves[i];
-        const unsigned captured = board.Make(move);
-        if (board.Pos.IsInCheck(1 - board.Pos.m_Side)) {
-            board.Unmake(move, captured);
+        unsigned captured;
+        if (!MakeLegal(move, captured))
             continue;
-        }
         const int score = -Quiesce(-beta, -alpha, ply + 1);
         board.Unmake(move, captured);
         if (m_Abort)
@@ -468,10 +478,7 @@ int TSearch::Quiesce(int alpha, int beta, int ply)
             best = score;
             if (score > alpha) {
                 alpha = score;
-                m_Pv[ply][ply] = move;
-                for (int j = ply + 1; j < m_PvLength[ply + 1]; ++j)
-                    m_Pv[ply][j] = m_Pv[ply + 1][j];
-                m_PvLength[ply] = std::max(ply + 1, m_PvLength[ply + 1]);
+                UpdatePv(ply, move);
                 if (score >= beta)
                     break;
             }

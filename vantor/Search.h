@@ -67,6 +67,10 @@ private:
     int AlphaBeta(int alpha, int beta, int depth, int ply, bool allowNull);
     int Quiesce(int alpha, int beta, int ply);
     void OrderMoves(int* moves, int* scores, int n, int hashMove, int ply) const;
+    // Extends the line of ply with move in front of the line found below it.
+    void UpdatePv(int ply, int move);
+    // Makes a candidate; false (and taken back) when it leaves the mover in check.
+    bool MakeLegal(int move, unsigned& captured);
     void CheckLimits();
     void ArmLimits(std::chrono::steady_clock::time_point from);
     int64_t ElapsedMs() const;

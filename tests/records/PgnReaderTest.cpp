@@ -5,6 +5,7 @@
 #include "TestPositions.h"
 
 #include "rules/Gbk.h"
+#include "rules/ccMoveGen.h"
 
 #include <gtest/gtest.h>
 
@@ -28,31 +29,28 @@ std::vector<std::string> Moves(const TccPosition& p)
     return m;
 }
 
+// A random legal game of up to `plies` plies from the given start.
+TccPosition RandomGame(std::mt19937& rng, int plies, const char* fen = TccPosition::StartFen)
+{
+    TccPosition game;
+    game.LoadFen(fen);
+    for (int i = 0; i < plies; ++i) {
+        const std::vector<int> legal = GenerateLegalMoves(game);
+        if (legal.empty())
+            break;
+        game.RecordMove(legal[rng() % legal.size()]);
+        game.m_Side = 1 - game.m_Side;
+    }
+    return game;
+}
+
 TEST(PgnReader, WrittenGamesReadBackWhole)
 {
-    for (const std::string& fen : RandomGameFens(1, 3)) {
-        (void)fen;
-    }
     std::mt19937 rng(5);
     for (int g = 0; g < 30; ++g) {
-        TccPosition game;
-        if (g % 3 == 2)
-            game.LoadFen("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b");
-        const int plies = 1 + static_cast<int>(rng() % 60);
-        for (int i = 0; i < plies; ++i) {
-            std::vector<int> legal;
-            {
-                TccPosition probe = game;
-                for (int s = 0x33; s <= 0xCB; ++s)
-                    for (int d = 0x33; d <= 0xCB; ++d)
-                        if (probe.IsLegalMove(s, d))
-                            legal.push_back(MakeMoveCode(s, d));
-            }
-            if (legal.empty())
-                break;
-            game.RecordMove(legal[rng() % legal.size()]);
-            game.m_Side = 1 - game.m_Side;
-        }
+        TccPosition game = RandomGame(rng, 1 + static_cast<int>(rng() % 60),
+                                      g % 3 == 2 ? "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b"
+                                                 : TccPosition::StartFen);
         game.Red = G("红方棋手");
         game.Black = "B";
         game.Event = G("测试");
@@ -279,21 +277,8 @@ TEST_F(Journal, AppendsMovesAndRewritesWhenHistoryChanges)
 TEST_F(Journal, SurvivesBeingKilledAtAnyMoment)
 {
     // One fixed game, journalled move by move, with a whole rewrite every seventh move.
-    const std::vector<std::string> fens = RandomGameFens(1, 1);
-    TccPosition full;
     std::mt19937 rng(9);
-    for (int i = 0; i < 150; ++i) {
-        TccPosition probe = full;
-        std::vector<int> legal;
-        for (int s = 0x33; s <= 0xCB; ++s)
-            for (int d = 0x33; d <= 0xCB; ++d)
-                if (probe.IsLegalMove(s, d))
-                    legal.push_back(MakeMoveCode(s, d));
-        if (legal.empty())
-            break;
-        full.RecordMove(legal[rng() % legal.size()]);
-        full.m_Side = 1 - full.m_Side;
-    }
+    TccPosition full = RandomGame(rng, 150);
     full.Red = "kill test";
     const std::vector<std::string> all = Moves(full);
     int checked = 0;
