@@ -116,14 +116,7 @@ void CEngine::OnReadyRead()
         const qint64 n = m_Process.read(m_Buffer + m_Fill, room);
         if (n <= 0)
             break;
-        try {
-            HandleChunk(n);
-        } catch (...) {
-            // The rest of the output is read after the error has been shown.
-            if (m_Process.bytesAvailable() > 0)
-                QMetaObject::invokeMethod(this, &CEngine::OnReadyRead, Qt::QueuedConnection);
-            throw;
-        }
+        HandleChunk(n);
     }
 }
 
@@ -220,8 +213,9 @@ void CEngine::ProtocolStep(const TEngineBatch& batch)
     }
     if (!m_Options.empty() && m_UciOk && !m_Thinking && m_Ready)
         SendOptions();
-    // An error raised by the owner still lets the queued commands go out; it
-    // is passed on afterwards.
+    // An error raised by the owner still lets the queued commands go out. It
+    // is raised again from an event of its own, so that it reaches the
+    // application's error handling without unwinding through the process reader.
     std::exception_ptr error;
     if (OnEngineOutput) {
         try {
@@ -233,7 +227,7 @@ void CEngine::ProtocolStep(const TEngineBatch& batch)
     if (!m_Ended)
         SendPending();
     if (error)
-        std::rethrow_exception(error);
+        QMetaObject::invokeMethod(this, [error] { std::rethrow_exception(error); }, Qt::QueuedConnection);
 }
 
 void CEngine::SendPending()
