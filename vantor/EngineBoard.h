@@ -27,8 +27,18 @@ public:
     // side to move, since the last capture.
     bool IsRepetition() const;
 
-    // Static evaluation from the side to move's view, centipawns.
-    int Evaluate() const { return Pos.m_Side == 0 ? m_EvalRed : -m_EvalRed; }
+    // Static evaluation from the side to move's view, centipawns: material and
+    // piece-square values kept with every move, plus the mobility of the
+    // rooks, knights and cannons counted at the leaf.
+    int Evaluate() const
+    {
+        const int red = m_EvalRed + Mobility(0) - Mobility(1);
+        return Pos.m_Side == 0 ? red : -red;
+    }
+    // Material and piece-square part alone, from the side to move's view.
+    int MaterialEval() const { return Pos.m_Side == 0 ? m_EvalRed : -m_EvalRed; }
+    // Mobility bonus of a side's rooks, knights and cannons.
+    int Mobility(int side) const;
     bool InCheck() const { return Pos.IsInCheck(Pos.m_Side); }
     // True when the side to move has a rook, knight or cannon (null-move safety).
     bool HasPieces() const;

@@ -36,7 +36,9 @@ TEST(EngineBoard, KeyAndEvaluationFollowEveryMove)
             const int move = moves[rng() % moves.size()];
             made.emplace_back(move, board.Make(move));
             ASSERT_EQ(board.Key(), GetBookKeys(board.Pos.m_Pieces.data(), board.Pos.m_Side).Key);
-            ASSERT_EQ(board.Evaluate(), EvalFromScratch(board.Pos));
+            ASSERT_EQ(board.MaterialEval(), EvalFromScratch(board.Pos));
+            const int mobility = board.Mobility(0) - board.Mobility(1);
+            ASSERT_EQ(board.Evaluate(), board.MaterialEval() + (board.Pos.m_Side == 0 ? mobility : -mobility));
         }
         while (!made.empty()) {
             board.Unmake(made.back().first, made.back().second);
@@ -44,8 +46,21 @@ TEST(EngineBoard, KeyAndEvaluationFollowEveryMove)
         }
         EXPECT_EQ(board.Pos.GetFen(), fen);
         EXPECT_EQ(board.Key(), GetBookKeys(board.Pos.m_Pieces.data(), board.Pos.m_Side).Key);
-        EXPECT_EQ(board.Evaluate(), EvalFromScratch(board.Pos));
+        EXPECT_EQ(board.MaterialEval(), EvalFromScratch(board.Pos));
     }
+}
+
+TEST(EngineBoard, OpenLinesAndFreeKnightsScore)
+{
+    // The same rook on an open file and shut in a corner.
+    TccPosition open, shut;
+    ASSERT_TRUE(open.LoadFen("3k5/9/9/9/4R4/9/9/9/9/5K3 w"));
+    ASSERT_TRUE(shut.LoadFen("3k5/9/9/9/9/9/9/9/P8/RP3K3 w"));
+    TEngineBoard a, b;
+    a.SetPosition(open);
+    b.SetPosition(shut);
+    EXPECT_GT(a.Mobility(0), b.Mobility(0));
+    EXPECT_EQ(a.Mobility(1), 0) << "a side without rooks, knights or cannons has none";
 }
 
 TEST(EngineBoard, StartPositionIsLevel)
