@@ -1,3 +1,4 @@
+// The main of widget tests: a QApplication (offscreen unless a platform is named), then GoogleTest.
 #include <QApplication>
 
 #include <gtest/gtest.h>
