@@ -32,8 +32,7 @@ struct TCollection {
                 const std::vector<int> moves = GenerateLegalMoves(game);
                 if (moves.empty())
                     break;
-                game.RecordMove(moves[rng() % moves.size()]);
-                game.m_Side = 1 - game.m_Side;
+                game.AppendMove(moves[rng() % moves.size()]);
             }
             Plies += static_cast<size_t>(game.LastIndex());
             const std::string file = (Folder / std::to_string(g)).string() + ".pgn";

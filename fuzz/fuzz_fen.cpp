@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)pos.GetEngineFenAfter(SrcOf(move), DstOf(move));
     }
     if (!moves.empty()) {
-        pos.RecordMove(moves.front());
-        pos.m_Side = 1 - pos.m_Side;
+        pos.AppendMove(moves.front());
         RequireConsistent(pos, "RecordMove");
         (void)pos.GetEngineFen();
         pos.Index = 0;

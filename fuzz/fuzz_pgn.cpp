@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int i = 1; i <= game.LastIndex(); ++i) {
             const THistoryMove& e = game.m_MoveList[static_cast<size_t>(i)];
             Require(walk.IsLegalMove(e.SrcSq, e.DstSq), "kept moves are legal");
-            walk.RecordMove(MakeMoveCode(e.SrcSq, e.DstSq));
-            walk.m_Side = 1 - walk.m_Side;
+            walk.AppendMove(MakeMoveCode(e.SrcSq, e.DstSq));
         }
     }
     return 0;

@@ -69,16 +69,6 @@ std::string FileTextAsGbk(const std::string& bytes)
 
 void ReadPgnLines(TccPgn& pgn, TccPosition& position, const std::vector<std::string>& lines)
 {
-    struct TTag {
-        const char* Prefix;
-        std::string TccPgn::*Field;
-    };
-    static const TTag tags[] = {
-        {"[EVENT ", &TccPgn::Event},   {"[SITE ", &TccPgn::Site},       {"[DATE ", &TccPgn::Date},
-        {"[ROUND ", &TccPgn::Round},   {"[RED ", &TccPgn::Red},         {"[REDTEAM ", &TccPgn::RedTeam},
-        {"[BLACK ", &TccPgn::Black},   {"[BLACKTEAM ", &TccPgn::BlackTeam}, {"[RESULT ", &TccPgn::Result},
-        {"[FEN ", &TccPgn::FEN},
-    };
     bool moveText = false;
     for (const std::string& raw : lines) {
         const std::string line = Trim(raw);
@@ -87,21 +77,19 @@ void ReadPgnLines(TccPgn& pgn, TccPosition& position, const std::vector<std::str
         if (!moveText && line[0] != '[')
             moveText = true;
         if (!moveText) {
-            std::string upper = line;
-            for (char& c : upper)
-                if (c >= 'a' && c <= 'z')
-                    c = static_cast<char>(c - 'a' + 'A');
-            for (const TTag& t : tags) {
-                if (upper.rfind(t.Prefix, 0) != 0)
-                    continue;
-                const size_t q1 = line.find('"');
-                const size_t q2 = q1 == std::string::npos ? q1 : line.find('"', q1 + 1);
-                if (q2 == std::string::npos)
-                    break;
-                pgn.*t.Field = line.substr(q1 + 1, q2 - q1 - 1);
-                if (t.Field == &TccPgn::FEN)
-                    position.LoadFen(pgn.FEN); // a value without a space keeps the standard start
-                break;
+            // "[NAME "...": the name ends at the first blank, and case does not matter.
+            const size_t blank = line.find(' ');
+            const size_t q1 = line.find('"');
+            const size_t q2 = q1 == std::string::npos ? q1 : line.find('"', q1 + 1);
+            if (blank == std::string::npos || q2 == std::string::npos)
+                continue;
+            const std::string_view name = std::string_view(line).substr(1, blank - 1);
+            const std::string value = line.substr(q1 + 1, q2 - q1 - 1);
+            if (const TGameTag* tag = FindGameTag(name)) {
+                pgn.*tag->Field = value;
+            } else if (SameTagName(name, "FEN")) {
+                pgn.FEN = value;
+                position.LoadFen(pgn.FEN); // a value without a space keeps the standard start
             }
             continue;
         }
@@ -147,15 +135,7 @@ bool LoadPgnText(TccPosition& position, const std::string& gbkText)
     position.ReplayChinese();
     if (position.m_MoveList.size() < 2)
         return false;
-    position.Event = pgn.Event;
-    position.Site = pgn.Site;
-    position.Date = pgn.Date;
-    position.Round = pgn.Round;
-    position.Red = pgn.Red;
-    position.RedTeam = pgn.RedTeam;
-    position.Black = pgn.Black;
-    position.BlackTeam = pgn.BlackTeam;
-    position.Result = pgn.Result;
+    static_cast<TccGameTags&>(position) = pgn;
     CutAtFirstIllegalMove(position);
     return true;
 }

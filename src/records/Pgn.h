@@ -6,8 +6,8 @@
 #include <vector>
 
 // The tags read from a PGN text (GBK bytes, as in the file).
-struct TccPgn {
-    std::string Event, Site, Date, Round, Red, RedTeam, Black, BlackTeam, Result, FEN;
+struct TccPgn : TccGameTags {
+    std::string FEN;
 };
 
 // Lines of a text; lines end at CR, LF or CR LF.

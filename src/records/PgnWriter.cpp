@@ -22,17 +22,14 @@ std::string MakePgnTags(const TccPosition& game)
 {
     std::string out;
     Tag(out, "Game", "Chinese Chess");
-    Tag(out, "Event", game.Event);
-    Tag(out, "Site", game.Site);
-    Tag(out, "Date", game.Date);
-    Tag(out, "Round", game.Round);
-    Tag(out, "Red", game.Red);
-    Tag(out, "RedTeam", game.RedTeam);
-    Tag(out, "Black", game.Black);
-    Tag(out, "BlackTeam", game.BlackTeam);
-    Tag(out, "FEN", game.GetFenAt(0));
-    Tag(out, "SetUp", "1");
-    Tag(out, "Result", game.Result);
+    for (const TGameTag& tag : kGameTags) {
+        if (tag.Field == &TccGameTags::Result) {
+            // The start position goes before the result.
+            Tag(out, "FEN", game.GetFenAt(0));
+            Tag(out, "SetUp", "1");
+        }
+        Tag(out, tag.Name, game.*tag.Field);
+    }
     out += "\r\n";
     return out;
 }

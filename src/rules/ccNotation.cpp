@@ -88,8 +88,6 @@ constexpr TFixedCode kFixedCodes[24] = {
     {"B7-9", "c4a2"}, {"B7+9", "c0a2"}, {"B9-7", "a2c0"}, {"B9+7", "a2c4"},
 };
 
-int SquareOfText(const char* t) { return (12 - (t[1] - '0')) * 16 + (t[0] - 'a' + 3); }
-
 constexpr const char kKindLetters[] = "KABNRCP";
 
 // Place of a square in the mover's view: n counts files from the mover's
@@ -118,6 +116,19 @@ std::string TccPosition::MoveToIccs(int move)
     std::snprintf(text, sizeof text, "%c%c%c%c", 'a' + ((s & 15) - 3), '0' + (12 - (s >> 4)),
                   'a' + ((d & 15) - 3), '0' + (12 - (d >> 4)));
     return text;
+}
+
+int TccPosition::IccsToMove(std::string_view text)
+{
+    if (text.size() != 4)
+        return 0;
+    auto square = [](char f, char r) {
+        if (f < 'a' || f > 'i' || r < '0' || r > '9')
+            return 0;
+        return (12 - (r - '0')) * 16 + (f - 'a' + 3);
+    };
+    const int src = square(text[0], text[1]), dst = square(text[2], text[3]);
+    return src != 0 && dst != 0 ? MakeMoveCode(src, dst) : 0;
 }
 
 std::string TccPosition::MoveToChinese(uint8_t* squares, uint8_t* pieces, int move, bool apply)
@@ -320,7 +331,8 @@ int TccPosition::CodeToMove(std::string_view code) const
     for (const TFixedCode& f : kFixedCodes) {
         if (code.substr(0, 4) != f.Code)
             continue;
-        int s = SquareOfText(f.RedMove), d = SquareOfText(f.RedMove + 2);
+        const int redMove = IccsToMove(f.RedMove);
+        int s = SrcOf(redMove), d = DstOf(redMove);
         if (m_Side == 1) {
             s = 254 - s;
             d = 254 - d;

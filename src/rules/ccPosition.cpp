@@ -321,6 +321,13 @@ bool TccPosition::RecordMove(int move)
     return dropped;
 }
 
+bool TccPosition::AppendMove(int move)
+{
+    const bool dropped = RecordMove(move);
+    m_Side = 1 - m_Side;
+    return dropped;
+}
+
 void TccPosition::RebuildBits()
 {
     m_BitRanks.fill(0);
@@ -368,13 +375,7 @@ void TccPosition::CutHistory(int index)
 
 void TccPosition::ResetTags()
 {
-    Event.clear();
-    Site.clear();
-    Date.clear();
-    Round.clear();
-    Red.clear();
-    RedTeam.clear();
-    Black.clear();
-    BlackTeam.clear();
+    for (const TGameTag& tag : kGameTags)
+        (this->*tag.Field).clear();
     Result.assign(1, '*'); // not = "*": works around a false -Wrestrict of GCC 12
 }

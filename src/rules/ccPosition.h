@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/GameTags.h"
 #include "rules/ccMoveTables.h"
 
 #include <array>
@@ -28,7 +29,7 @@ using TNotationNames = std::array<std::string, 79>;
 // Squares are rank * 16 + file (board: files 3..11, ranks 3..12, rank 3 being
 // black's back rank); pieces are 16..31 red and 32..47 black; a move is
 // source * 256 + destination. Copying a position copies everything.
-class TccPosition {
+class TccPosition : public TccGameTags {
 public:
     static constexpr const char* StartFen = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w";
 
@@ -50,9 +51,11 @@ public:
     unsigned int MakeMove(int move);
     void UnmakeMove(int move, unsigned int captured);
     // Appends the move to the history after Index (dropping later entries) and
-    // makes it; returns true when entries were dropped. The caller then sets
-    // m_Side = 1 - m_Side.
+    // makes it; returns true when entries were dropped. m_Side is left as it
+    // was: most callers want AppendMove.
     bool RecordMove(int move);
+    // RecordMove, then the other side is to move: a move played in the game.
+    bool AppendMove(int move);
     void SyncToIndex();
 
     // History
@@ -71,6 +74,9 @@ public:
 
     // Notation
     static std::string MoveToIccs(int move);
+    // The inverse of MoveToIccs: four characters "a0".."i9" naming two board
+    // squares give the move code; anything else gives 0. Legality is not tested.
+    static int IccsToMove(std::string_view text);
     // Chinese text (GBK) of a move on the given board and piece list, which may
     // be the position's own or scratch copies; with apply the move is also
     // made on them. The text is left in m_MoveText too.
@@ -94,8 +100,6 @@ public:
     std::array<uint8_t, 48> m_Pieces{};
     std::vector<THistoryMove> m_MoveList;
     int Index = 0;
-
-    std::string Event, Site, Date, Round, Red, RedTeam, Black, BlackTeam, Result;
 
 private:
     void RebuildBits();

@@ -43,19 +43,6 @@ bool IsPvLine(const std::string& line)
     return line.rfind("info depth ", 0) == 0 && (line.find(" pv ") != std::string::npos || endsWithPv);
 }
 
-int ReadMoveWord(const std::string& word)
-{
-    // Missing characters read as nothing, which names no square.
-    auto at = [&](size_t i) { return i < word.size() ? word[i] : '\0'; };
-    auto square = [](char f, char r) {
-        if (f < 'a' || f > 'i' || r < '0' || r > '9')
-            return 0;
-        return (12 - (r - '0')) * 16 + (f - 'a' + 3);
-    };
-    const int s = square(at(0), at(1)), d = square(at(2), at(3));
-    return s && d ? MakeMoveCode(s, d) : 0;
-}
-
 namespace {
 
 std::string TimeText(int ms)
@@ -121,7 +108,7 @@ bool TPvLines::ParseLine(const std::string& line, bool prefix, int prefixSrc, in
             }
             for (size_t k = i + 1; k < words.size(); ++k) {
                 parsed.Moves += words[k] + " ";
-                const int move = ReadMoveWord(words[k]);
+                const int move = TccPosition::IccsToMove(words[k]);
                 parsed.Variation += m_Game.MoveToChinese(m_Squares.data(), m_Pieces.data(), move, true) + " ";
             }
             break;
@@ -193,7 +180,7 @@ std::string TPvLines::Summary(const std::vector<std::string>& batch, bool prefix
                 CopyGame();
                 if (prefix && prefixSrc != 0)
                     m_Game.MoveToChinese(m_Squares.data(), m_Pieces.data(), MakeMoveCode(prefixSrc, prefixDst), true);
-                const int move = ReadMoveWord(i + 1 < words.size() ? words[i + 1] : std::string());
+                const int move = TccPosition::IccsToMove(i + 1 < words.size() ? words[i + 1] : std::string());
                 CurrMove = m_Game.MoveToChinese(m_Squares.data(), m_Pieces.data(), move, false);
                 break;
             }

@@ -64,5 +64,3 @@ bool IsPvLine(const std::string& line);
 std::vector<std::string> SplitInfoLine(const std::string& line);
 // A whole word as an integer, else std::runtime_error "'w' is not a valid integer value".
 int StrToInt(const std::string& word);
-// A move word read from its first four characters; 0 when they name no board square pair.
-int ReadMoveWord(const std::string& word);

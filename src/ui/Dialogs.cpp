@@ -164,6 +164,25 @@ int32_t TfrmAdjustLeftTime::BlackValue() const
 
 #include <QLineEdit>
 
+namespace {
+
+// The dialog's rows, in the order the form shows them; the result has buttons of its own.
+struct TQipuInfoRow {
+    const char* Tag;
+    const char* Caption;
+    QLineEdit* TfrmEditQipuInfo::*Edit;
+};
+const TQipuInfoRow kQipuInfoRows[] = {
+    {"Event", "赛事", &TfrmEditQipuInfo::edtEvent},  {"Date", "日期", &TfrmEditQipuInfo::edtDate},
+    {"Round", "轮次", &TfrmEditQipuInfo::edtRound},  {"Site", "地点", &TfrmEditQipuInfo::edtSite},
+    {"Red", "红方", &TfrmEditQipuInfo::edtRed},      {"RedTeam", "红队", &TfrmEditQipuInfo::edtRedTeam},
+    {"Black", "黑方", &TfrmEditQipuInfo::edtBlack},  {"BlackTeam", "黑队", &TfrmEditQipuInfo::edtBlackTeam},
+};
+
+std::string& TagValue(TccPosition& game, const char* tag) { return game.*FindGameTag(tag)->Field; }
+
+} // namespace
+
 TfrmEditQipuInfo::TfrmEditQipuInfo(TccPosition& game, QWidget* parent) : QDialog(parent), m_Game(game)
 {
     setWindowTitle(QStringLiteral("编辑棋谱信息"));
@@ -175,14 +194,8 @@ TfrmEditQipuInfo::TfrmEditQipuInfo(TccPosition& game, QWidget* parent) : QDialog
         form->addRow(QString::fromUtf8(label), e);
         return e;
     };
-    edtEvent = edit("赛事", game.Event);
-    edtDate = edit("日期", game.Date);
-    edtRound = edit("轮次", game.Round);
-    edtSite = edit("地点", game.Site);
-    edtRed = edit("红方", game.Red);
-    edtRedTeam = edit("红队", game.RedTeam);
-    edtBlack = edit("黑方", game.Black);
-    edtBlackTeam = edit("黑队", game.BlackTeam);
+    for (const TQipuInfoRow& row : kQipuInfoRows)
+        this->*row.Edit = edit(row.Caption, TagValue(game, row.Tag));
     auto* results = new QHBoxLayout;
     rbWin = new QRadioButton(QStringLiteral("1-0"));
     rbDraw = new QRadioButton(QStringLiteral("1/2-1/2"));
@@ -208,14 +221,8 @@ TfrmEditQipuInfo::TfrmEditQipuInfo(TccPosition& game, QWidget* parent) : QDialog
 void TfrmEditQipuInfo::btnOkClick()
 {
     auto take = [](QLineEdit* e) { return Utf8ToGbk(e->text().trimmed().toStdString()); };
-    m_Game.Event = take(edtEvent);
-    m_Game.Date = take(edtDate);
-    m_Game.Round = take(edtRound);
-    m_Game.Site = take(edtSite);
-    m_Game.Red = take(edtRed);
-    m_Game.RedTeam = take(edtRedTeam);
-    m_Game.Black = take(edtBlack);
-    m_Game.BlackTeam = take(edtBlackTeam);
+    for (const TQipuInfoRow& row : kQipuInfoRows)
+        TagValue(m_Game, row.Tag) = take(this->*row.Edit);
     m_Game.Result = rbWin->isChecked() ? "1-0" : rbLost->isChecked() ? "0-1" : rbDraw->isChecked() ? "1/2-1/2" : "*";
     accept();
 }

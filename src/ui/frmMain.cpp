@@ -433,11 +433,10 @@ void TfrmMain::ReplaySearchLine(int row)
     dock->setWindowTitle(caption);
     m_PvGame.LoadFen(text(6).toStdString());
     for (const QString& m : text(5).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const int move = ReadMoveWord(m.toStdString());
+        const int move = TccPosition::IccsToMove(m.toStdString());
         if (move == 0 || !m_PvGame.IsLegalMove(SrcOf(move), DstOf(move)))
             break;
-        m_PvGame.RecordMove(move);
-        m_PvGame.m_Side = 1 - m_PvGame.m_Side;
+        m_PvGame.AppendMove(move);
     }
     m_PvMoves->clear();
     for (int i = 0; i <= m_PvGame.LastIndex(); ++i) {

@@ -60,10 +60,7 @@ int main(int argc, char** argv)
     // A position after a few moves, the last one marked, black to move.
     TccPosition game;
     for (const char* m : {"h2e2", "h9g7", "h0g2", "i9h9", "e2e6"}) {
-        const std::string t(m);
-        const int s = (12 - (t[1] - '0')) * 16 + (t[0] - 'a' + 3), d = (12 - (t[3] - '0')) * 16 + (t[2] - 'a' + 3);
-        game.RecordMove(MakeMoveCode(s, d));
-        game.m_Side = 1 - game.m_Side;
+        game.AppendMove(TccPosition::IccsToMove(m));
     }
     const char* names[3] = {"small", "medium", "large"};
     for (TBoardSize size : {bsSmall, bsMedium, bsLarge})

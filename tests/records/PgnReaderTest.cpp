@@ -38,8 +38,7 @@ TccPosition RandomGame(std::mt19937& rng, int plies, const char* fen = TccPositi
         const std::vector<int> legal = GenerateLegalMoves(game);
         if (legal.empty())
             break;
-        game.RecordMove(legal[rng() % legal.size()]);
-        game.m_Side = 1 - game.m_Side;
+        game.AppendMove(legal[rng() % legal.size()]);
     }
     return game;
 }

@@ -44,8 +44,7 @@ TEST(History, RecordMoveAfterGoingBackDropsTheRest)
     pos.Index = 3;
     pos.SyncToIndex();
     EXPECT_EQ(pos.m_Side, 1);
-    EXPECT_TRUE(pos.RecordMove(MoveOf("b9c7")));
-    pos.m_Side = 1 - pos.m_Side;
+    EXPECT_TRUE(pos.AppendMove(MoveOf("b9c7")));
     EXPECT_EQ(pos.LastIndex(), 4);
     EXPECT_EQ(pos.Index, 4);
     EXPECT_EQ(pos.m_MoveList[4].IccsText, "b9c7");
@@ -138,8 +137,7 @@ TEST(EngineFen, AfterMoveMatchesRecordingIt)
             EXPECT_EQ(pos.GetFen(), before);
             EXPECT_EQ(ConsistencyFault(pos), "");
             EXPECT_EQ(pos.LastIndex(), static_cast<int>(moves.size()));
-            pos.RecordMove(m);
-            pos.m_Side = 1 - pos.m_Side;
+            pos.AppendMove(m);
             EXPECT_EQ(predicted, pos.GetEngineFen()) << next;
         }
     }

@@ -76,8 +76,7 @@ TEST(RealGames, EveryMoveReplaysLegallyAndReadsBackUnchanged)
                 << file << " move " << i << " " << GbkToUtf8(texts[i - 1]);
             ASSERT_EQ(e.ChineseText, texts[i - 1]) << file << " move " << i << " " << GbkToUtf8(texts[i - 1])
                                                    << " written as " << GbkToUtf8(e.ChineseText);
-            walk.RecordMove(MakeMoveCode(e.SrcSq, e.DstSq));
-            walk.m_Side = 1 - walk.m_Side;
+            walk.AppendMove(MakeMoveCode(e.SrcSq, e.DstSq));
         }
         totalMoves += texts.size();
         // A decisive game that ends with the loser to move and mated.

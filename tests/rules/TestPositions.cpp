@@ -97,11 +97,10 @@ std::string ConsistencyFault(const TccPosition& pos)
 
 int MoveOf(const std::string& text)
 {
-    if (text.size() != 4)
+    const int move = TccPosition::IccsToMove(text);
+    if (move == 0)
         throw std::invalid_argument("move text " + text);
-    const int s = (12 - (text[1] - '0')) * 16 + (text[0] - 'a' + 3);
-    const int d = (12 - (text[3] - '0')) * 16 + (text[2] - 'a' + 3);
-    return MakeMoveCode(s, d);
+    return move;
 }
 
 TccPosition PlayMoves(const std::string& fen, const std::vector<std::string>& moves)
@@ -113,8 +112,7 @@ TccPosition PlayMoves(const std::string& fen, const std::vector<std::string>& mo
         const int move = MoveOf(m);
         if (!pos.IsLegalMove(SrcOf(move), DstOf(move)))
             throw std::invalid_argument("illegal move " + m + " in " + pos.GetFen());
-        pos.RecordMove(move);
-        pos.m_Side = 1 - pos.m_Side;
+        pos.AppendMove(move);
     }
     return pos;
 }

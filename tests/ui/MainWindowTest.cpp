@@ -194,9 +194,7 @@ TccPosition SomeGame()
 {
     TccPosition game;
     for (const char* m : {"h2e2", "h9g7", "h0g2", "i9h9"}) {
-        const std::string t(m);
-        game.RecordMove(MakeMoveCode((12 - (t[1] - '0')) * 16 + (t[0] - 'a' + 3), (12 - (t[3] - '0')) * 16 + (t[2] - 'a' + 3)));
-        game.m_Side = 1 - game.m_Side;
+        game.AppendMove(TccPosition::IccsToMove(m));
     }
     game.Red = "R";
     game.Result = "1-0";

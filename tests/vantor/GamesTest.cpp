@@ -65,8 +65,7 @@ TEST(Games, SelfPlayFromVariedOpeningsStaysLegalAndEnds)
         const int opening = 2 + static_cast<int>(rng() % 7);
         for (int i = 0; i < opening; ++i) {
             const std::vector<int> moves = GenerateLegalMoves(game);
-            game.RecordMove(moves[rng() % moves.size()]);
-            game.m_Side = 1 - game.m_Side;
+            game.AppendMove(moves[rng() % moves.size()]);
         }
         std::map<std::string, int> seen;
         const std::string go = "go depth " + std::to_string(1 + g % 3);
@@ -84,8 +83,7 @@ TEST(Games, SelfPlayFromVariedOpeningsStaysLegalAndEnds)
             const int move = text.size() == 4 ? MoveOf(text) : 0;
             ASSERT_TRUE(move && game.IsLegalMove(SrcOf(move), DstOf(move)))
                 << "game " << g << " illegal " << text << " in " << game.GetFen();
-            game.RecordMove(move);
-            game.m_Side = 1 - game.m_Side;
+            game.AppendMove(move);
         }
         ++finished;
     }
@@ -119,8 +117,7 @@ TEST(Games, BeatsARandomMoverEveryGame)
                 move = moves[rng() % moves.size()];
             }
             ASSERT_TRUE(game.IsLegalMove(SrcOf(move), DstOf(move)));
-            game.RecordMove(move);
-            game.m_Side = 1 - game.m_Side;
+            game.AppendMove(move);
         }
         EXPECT_EQ(winner, engineSide) << "game " << g;
     }

@@ -73,16 +73,6 @@ bool Start(TPlayer& p, std::ostream& err)
     return true;
 }
 
-int ParseSquareText(const QString& m)
-{
-    if (m.size() != 4)
-        return 0;
-    const char f1 = m[0].toLatin1(), r1 = m[1].toLatin1(), f2 = m[2].toLatin1(), r2 = m[3].toLatin1();
-    if (f1 < 'a' || f1 > 'i' || f2 < 'a' || f2 > 'i' || r1 < '0' || r1 > '9' || r2 < '0' || r2 > '9')
-        return 0;
-    return MakeMoveCode((12 - (r1 - '0')) * 16 + (f1 - 'a' + 3), (12 - (r2 - '0')) * 16 + (f2 - 'a' + 3));
-}
-
 bool ParseLevel(const std::string& text, TLevel& level)
 {
     const QString t = QString::fromStdString(text);
@@ -263,7 +253,7 @@ int RunMatchCommand(const std::vector<std::string>& args, std::ostream& out, std
                 break;
             }
             const QString moveText = p.Best.section(' ', 1, 1);
-            const int move = ParseSquareText(moveText);
+            const int move = TccPosition::IccsToMove(moveText.toStdString());
             if (move == 0 || !game.IsLegalMove(SrcOf(move), DstOf(move))) {
                 loser = mover;
                 reason = "illegal move " + (moveText.isEmpty() ? QStringLiteral("(none)") : moveText);
@@ -278,8 +268,7 @@ int RunMatchCommand(const std::vector<std::string>& args, std::ostream& out, std
                 }
                 clock[mover] += level.IncrementSec * 1000.0;
             }
-            game.RecordMove(move);
-            game.m_Side = 1 - game.m_Side;
+            game.AppendMove(move);
         }
 
         const char* result = loser == 2 ? "1/2-1/2" : loser == 0 ? "0-1" : "1-0";

@@ -35,20 +35,6 @@ bool LoadFenArg(TccPosition& pos, const std::string& arg, std::ostream& err)
     return true;
 }
 
-// Reads a coordinate move such as h2e2; 0 when the text is not one.
-int ParseCoordinateMove(const std::string& text)
-{
-    if (text.size() != 4)
-        return 0;
-    auto square = [](char f, char r) {
-        if (f < 'a' || f > 'i' || r < '0' || r > '9')
-            return 0;
-        return (12 - (r - '0')) * 16 + (f - 'a' + 3);
-    };
-    const int s = square(text[0], text[1]), d = square(text[2], text[3]);
-    return s && d ? MakeMoveCode(s, d) : 0;
-}
-
 int Perft(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     std::vector<std::string> words;
@@ -96,13 +82,12 @@ int Chinese(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!LoadFenArg(pos, args[1], err))
         return 1;
     for (size_t i = 2; i < args.size(); ++i) {
-        const int move = ParseCoordinateMove(args[i]);
+        const int move = TccPosition::IccsToMove(args[i]);
         if (move == 0 || !pos.IsLegalMove(SrcOf(move), DstOf(move))) {
             err << "kelmira-tool: illegal move " << args[i] << " in " << pos.GetFen() << "\n";
             return 1;
         }
-        pos.RecordMove(move);
-        pos.m_Side = 1 - pos.m_Side;
+        pos.AppendMove(move);
         out << GbkToUtf8(pos.m_MoveList.back().ChineseText) << "\n";
     }
     return 0;
@@ -169,13 +154,8 @@ int Game(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         err << message << "\n";
         return 1;
     }
-    const std::pair<const char*, const std::string*> tags[] = {
-        {"Event", &game.Event}, {"Site", &game.Site},   {"Date", &game.Date},           {"Round", &game.Round},
-        {"Red", &game.Red},     {"RedTeam", &game.RedTeam}, {"Black", &game.Black}, {"BlackTeam", &game.BlackTeam},
-        {"Result", &game.Result},
-    };
-    for (const auto& [name, value] : tags)
-        out << name << ": " << GbkToUtf8(*value) << "\n";
+    for (const TGameTag& tag : kGameTags)
+        out << tag.Name << ": " << GbkToUtf8(game.*tag.Field) << "\n";
     out << "FEN: " << game.GetFenAt(0) << "\n";
     for (int i = 1; i <= game.LastIndex(); ++i) {
         const THistoryMove& e = game.m_MoveList[static_cast<size_t>(i)];
