@@ -1,0 +1,50 @@
+#include "engine/EngineLine.h"
+
+#include "rules/ccPosition.h"
+
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The word after position at in text (blanks skipped), or "".
+std::string_view WordAt(std::string_view text, size_t at)
+{
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+    size_t end = at;
+    while (end < text.size() && text[end] != ' ')
+        ++end;
+    return at < text.size() ? text.substr(at, end - at) : std::string_view();
+}
+
+} // namespace
+
+TEngineLine ParseEngineLine(std::string_view text)
+{
+    TEngineLine line;
+    line.Text = std::string(text);
+    if (StartsWith(text, "bestmove")) {
+        line.Kind = TEngineLineKind::BestMove;
+        const std::string_view move = WordAt(text, 8);
+        line.MoveText = std::string(move);
+        line.Move = TccPosition::IccsToMove(move);
+        const size_t ponder = text.find(" ponder ");
+        if (ponder != std::string_view::npos)
+            line.Ponder = TccPosition::IccsToMove(WordAt(text, ponder + 8));
+    } else if (StartsWith(text, "info")) {
+        line.Kind = TEngineLineKind::Info;
+    } else if (StartsWith(text, "uciok")) {
+        line.Kind = TEngineLineKind::UciOk;
+    } else if (StartsWith(text, "readyok")) {
+        line.Kind = TEngineLineKind::ReadyOk;
+    } else if (StartsWith(text, "id name ")) {
+        line.Kind = TEngineLineKind::IdName;
+        std::string_view name = text.substr(8);
+        while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+            name.remove_prefix(1);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r'))
+            name.remove_suffix(1);
+        line.Name = std::string(name);
+    }
+    return line;
+}
