@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -53,9 +54,22 @@ bool TGameJournal::Reopen()
 
 bool TGameJournal::Open()
 {
+    m_OpenError.clear();
     std::error_code ec;
     std::filesystem::create_directories(m_Folder, ec);
-    return Reopen();
+    if (ec || !std::filesystem::is_directory(m_Folder, ec)) {
+        const std::string reason = ec ? ec.message() : std::strerror(ENOTDIR);
+        m_OpenError = "创建日志目录(" + m_Folder + ")失败, " + reason;
+        if (m_Fd >= 0)
+            ::close(m_Fd);
+        m_Fd = -1;
+        return false;
+    }
+    if (!Reopen()) {
+        m_OpenError = FileName() + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 bool TGameJournal::IsEmpty() const

@@ -18,7 +18,12 @@ public:
     TGameJournal(const TGameJournal&) = delete;
     TGameJournal& operator=(const TGameJournal&) = delete;
 
+    // Makes the folder when missing and opens the journal. False when either
+    // fails; the game goes on without a journal and OpenError says why.
     bool Open();
+    // "创建日志目录(folder)失败, reason" (UTF-8) when the folder could not be
+    // made, else a text naming the file that could not be opened; "" after success.
+    const std::string& OpenError() const { return m_OpenError; }
     bool IsOpen() const { return m_Fd >= 0; }
     std::string FileName() const { return m_Folder + "/last.pgn"; }
     bool IsEmpty() const;
@@ -38,6 +43,7 @@ private:
     bool Reopen();
 
     std::string m_Folder;
+    std::string m_OpenError;
     int m_Fd = -1;
 };
 

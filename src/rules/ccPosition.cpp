@@ -232,14 +232,16 @@ bool TccPosition::CheckFenText(std::string& text)
     text.resize(space + 2);
 
     static constexpr std::string_view allowed = "/123456789KkAaGgBbEeNnHhRrCcPp";
-    int slashes = 0;
+    int slashes = 0, redKings = 0, blackKings = 0;
     for (size_t i = 0; i < space; ++i) {
         if (allowed.find(text[i]) == std::string_view::npos)
             return false;
-        if (text[i] == '/')
-            ++slashes;
+        slashes += text[i] == '/';
+        redKings += text[i] == 'K';
+        blackKings += text[i] == 'k';
     }
-    return slashes == 9;
+    // No engine can search a position without both kings.
+    return slashes == 9 && redKings == 1 && blackKings == 1;
 }
 
 // Doing and undoing moves

@@ -63,7 +63,8 @@ void TPvLines::CopyGame()
 std::string TPvLines::ScoreText(const std::vector<std::string>& words, size_t& i, bool redView) const
 {
     // words[i] is "score"; leaves i after the value and its bound word.
-    const int s = redView ? 1 : -1;
+    // Turned in 64 bits: the lowest int seen from the other side has no int negation.
+    const long long s = redView ? 1 : -1;
     std::string text;
     size_t next = i + 1;
     if (next < words.size() && words[next] == "mate") {

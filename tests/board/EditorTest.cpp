@@ -65,7 +65,7 @@ TEST_F(Editor, ClearThenBuildAnyPositionFromTheBox)
     ClickBoard(0xC7, Qt::RightButton);
     std::string fen = Form->ResultFen();
     EXPECT_EQ(fen, "3k5/9/4R4/9/9/9/9/p8/9/9 w");
-    EXPECT_TRUE(TccPosition::CheckFenText(fen));
+    EXPECT_FALSE(TccPosition::CheckFenText(fen)) << "the editor allows it; no game starts from it";
     EXPECT_EQ(Form->ccBox->BoxPieces[16], 0) << "the king is in the box again";
 }
 

@@ -273,6 +273,30 @@ TEST_F(Journal, AppendsMovesAndRewritesWhenHistoryChanges)
     EXPECT_EQ(journal.Archive(), "") << "an empty journal is not kept";
 }
 
+TEST_F(Journal, AFolderThatCannotBeMadeIsNamedAndTheJournalStaysOff)
+{
+    // A file where the folder should be: neither found nor made.
+    std::filesystem::create_directories(Dir);
+    std::ofstream(Dir / "log") << "not a folder";
+    TGameJournal journal((Dir / "log").string());
+    EXPECT_FALSE(journal.Open());
+    EXPECT_FALSE(journal.IsOpen());
+    EXPECT_EQ(journal.OpenError().rfind("创建日志目录(" + (Dir / "log").string() + ")失败, ", 0), 0u)
+        << journal.OpenError();
+    EXPECT_GT(journal.OpenError().size(), ("创建日志目录(" + (Dir / "log").string() + ")失败, ").size())
+        << "the system's reason follows";
+    // Without a journal the game goes on: writing does nothing, and the file stays.
+    const TccPosition game = PlayMoves(TccPosition::StartFen, {"h2e2"});
+    journal.JournalMove(game, true);
+    journal.WriteWhole(game);
+    EXPECT_EQ(journal.Archive(), "");
+    EXPECT_EQ(Slurp(Dir / "log"), "not a folder");
+    // Once the way is clear the same journal opens.
+    std::filesystem::remove(Dir / "log");
+    EXPECT_TRUE(journal.Open());
+    EXPECT_EQ(journal.OpenError(), "");
+}
+
 TEST_F(Journal, SurvivesBeingKilledAtAnyMoment)
 {
     // One fixed game, journalled move by move, with a whole rewrite every seventh move.

@@ -130,17 +130,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, FenCheck, ::testing::Values(
               "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w"},
     CheckCase{"  \t4k4/9/9/9/9/9/9/9/9/4K4 b 12 30\r\n", true, "4k4/9/9/9/9/9/9/9/9/4K4 b"},
     CheckCase{"3geh1k1/9/9/9/9/9/9/9/9/4K4 r", true, "3geh1k1/9/9/9/9/9/9/9/9/4K4 r"},
-    // Exactly 21 characters pass, 20 do not.
-    CheckCase{"9/9/9/9/9/9/9/9/9/9 w", true, "9/9/9/9/9/9/9/9/9/9 w"},
+    // The shortest board with both kings passes; a text under 21 characters never does.
+    CheckCase{"k8/9/9/9/9/9/9/9/9/K8 w", true, "k8/9/9/9/9/9/9/9/9/K8 w"},
     CheckCase{"9/9/9/9/9/9/9/9/99 w", false, ""},
-    CheckCase{"9/9/9/9/9/9/9/9/9/9 x", false, ""},
-    CheckCase{"9/9/9/9/9/9/9/9/9/9  w", false, ""},
-    CheckCase{"9/9/9/9/9/9/9/9/9/9w", false, ""},
-    CheckCase{"9/9/9/9/9/9/9/9/9/9 ", false, ""},
-    CheckCase{"9/9/9/9/9/9/9/999/9 w", false, ""},       // 8 "/"
-    CheckCase{"9/9/9/9/9/9/9/9/9/9/9 w", false, ""},     // 10 "/"
-    CheckCase{"9/9/9/9/9/9/9/9/9/4X4 w", false, ""},     // not a piece letter
-    CheckCase{"9/9/9/9/9/9/9/9/9/40K4 w", false, ""}));  // "0" is no count
+    CheckCase{"4k4/9/9/9/9/9/9/9/9/4K4 x", false, ""},
+    CheckCase{"4k4/9/9/9/9/9/9/9/9/4K4  w", false, ""},
+    CheckCase{"4k4/9/9/9/9/9/9/9/9/4K4w", false, ""},
+    CheckCase{"4k4/9/9/9/9/9/9/9/9/4K4 ", false, ""},
+    CheckCase{"4k4/9/9/9/9/9/9/999/4K4 w", false, ""},       // 8 "/"
+    CheckCase{"4k4/9/9/9/9/9/9/9/9/9/4K4 w", false, ""},     // 10 "/"
+    CheckCase{"4k4/9/9/9/9/9/9/9/9/3XK4 w", false, ""},      // not a piece letter
+    CheckCase{"4k4/9/9/9/9/9/9/9/9/40K4 w", false, ""},      // "0" is no count
+    // Both kings, once each: the engine is sent nothing it cannot search.
+    CheckCase{"9/9/9/9/9/9/9/9/9/9 w", false, ""},
+    CheckCase{"4k4/9/9/9/9/9/9/9/9/9 w", false, ""},
+    CheckCase{"9/9/9/9/9/9/9/9/9/4K4 b", false, ""},
+    CheckCase{"4k4/9/9/9/9/9/9/9/9/3KK4 w", false, ""},
+    CheckCase{"3kk4/9/9/9/9/9/9/9/9/4K4 w", false, ""}));
 
 // Breaking an invariant is a programming error: the program stops naming it.
 TEST(FenDeathTest, BrokenInvariantsStopNamingTheCondition)

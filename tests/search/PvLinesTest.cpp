@@ -45,6 +45,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, PvLineParsing, ::testing::Values(
     LineCase{"info depth 5 score mate 3 lowerbound pv h2e2", false, 5, "mate -3?", "", "炮二平五 ", "h2e2 "},
     // The unit word of UCI engines is read past.
     LineCase{"info depth 7 score cp 12 upperbound time 5 pv H2E2", true, 7, "12?", "0.00", "炮二平五 ", "h2e2 "},
+    // The lowest int turned for black's view has no int negation.
+    LineCase{"info depth 8 score -2147483648 pv h2e2", false, 8, "2147483648", "", "炮二平五 ", "h2e2 "},
+    LineCase{"info depth 8 score mate -2147483648 pv h2e2", false, 8, "mate 2147483648", "", "炮二平五 ", "h2e2 "},
     // Words are lower-cased; runs of spaces give no empty words; a short move word spells nothing.
     LineCase{"info depth 3  SCORE -7 pv  h2e2   e4", true, 3, "-7", "", "炮二平五  ", "h2e2 e4 "}));
 
