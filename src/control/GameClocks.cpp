@@ -62,12 +62,24 @@ std::string TimeText(int32_t t, const char* format)
         }
         ++p;
         switch (*p) {
-        case 'H': std::snprintf(field, sizeof field, "%02d", h); break;
-        case 'M': std::snprintf(field, sizeof field, "%02d", m); break;
-        case 'S': std::snprintf(field, sizeof field, "%02d", s); break;
-        case 'N': std::snprintf(field, sizeof field, "%03d", n); break;
-        case '%': std::snprintf(field, sizeof field, "%%"); break;
-        default: std::snprintf(field, sizeof field, "%%%c", *p); break;
+        case 'H':
+            std::snprintf(field, sizeof field, "%02d", h);
+            break;
+        case 'M':
+            std::snprintf(field, sizeof field, "%02d", m);
+            break;
+        case 'S':
+            std::snprintf(field, sizeof field, "%02d", s);
+            break;
+        case 'N':
+            std::snprintf(field, sizeof field, "%03d", n);
+            break;
+        case '%':
+            std::snprintf(field, sizeof field, "%%");
+            break;
+        default:
+            std::snprintf(field, sizeof field, "%%%c", *p);
+            break;
         }
         out += field;
     }

@@ -19,15 +19,49 @@ qint64 SystemMilliseconds()
     return clock.elapsed();
 }
 
-bool OnBoard(int square)
+QString Str(int id)
 {
-    const int r = square >> 4, f = square & 15;
-    return square >= 0 && square <= 255 && r >= 3 && r <= 12 && f >= 3 && f <= 11;
+    return QString::fromUtf8(LoadStr(id));
 }
 
 } // namespace
 
-TGameController::TGameController(TEngineLevel& level, QObject* parent) : QObject(parent), m_Level(level)
+// The engine link as the search coordinator sees it.
+class TGameController::TEngineLink : public IEngineLink {
+public:
+    explicit TEngineLink(CEngine& engine)
+        : m_Engine(engine)
+    {
+    }
+    void Go(const std::string& position, const std::string& go) override
+    {
+        m_Engine.Go(QString::fromStdString(position), QString::fromStdString(go));
+    }
+    void Stop() override { m_Engine.Stop(); }
+    void PonderHit() override { m_Engine.PonderHit(); }
+    void NewGame() override { m_Engine.NewGame(); }
+    void SetOption(const std::string& name, const std::string& value) override
+    {
+        m_Engine.SetOption(QString::fromStdString(name), QString::fromStdString(value), true);
+    }
+    bool Thinking() const override { return m_Engine.FThinking(); }
+    void WriteDebug(const std::string& text) override
+    {
+        m_Engine.WriteLog(QString::fromStdString(text), CEngine::LogDebug);
+    }
+
+private:
+    CEngine& m_Engine;
+};
+
+TGameController::TGameController(TEngineLevel& level, QObject* parent)
+    : QObject(parent)
+    , Game(m_Model.Game)
+    , PvLines(m_Search.PvLines)
+    , BoardFrom(m_Model.BoardFrom)
+    , BoardTo(m_Model.BoardTo)
+    , m_Search(m_Model, level, Clocks, *this)
+    , m_Level(level)
 {
     Now = SystemMilliseconds;
     m_ClockTimer.setInterval(1000);
@@ -35,13 +69,13 @@ TGameController::TGameController(TEngineLevel& level, QObject* parent) : QObject
     connect(&m_MoveNowTimer, &QTimer::timeout, this, &TGameController::MoveNowTick);
     if (m_Level.TimeOut != 0)
         m_MoveNowTimer.setInterval(m_Level.TimeOut * 1000);
-    m_SideToMove = Game.m_Side;
-    UpdateNavigation();
-    UpdateCommands();
+    m_Search.ChooseBookMove = [this](const TccPosition& game) { return ChooseBookMove ? ChooseBookMove(game) : 0; };
+    ShowCommands();
 }
 
 TGameController::~TGameController()
 {
+    m_Search.SetEngine(nullptr);
     if (m_Engine) {
         m_Engine->OnEngineOutput = nullptr;
         m_Engine->OnSendLine = nullptr;
@@ -49,91 +83,94 @@ TGameController::~TGameController()
     }
 }
 
-bool TGameController::StartEngine(const QString& path, const QString& folder, TEngineDialect::TKind dialect, bool log,
-                                  const QList<QPair<QString, QString>>& options)
+// The engine
+
+void TGameController::CreateEngine(
+    TEngineDialect::TKind dialect, bool log, const QList<QPair<QString, QString>>& options)
 {
+    m_Search.SetEngine(nullptr);
+    m_Link.reset();
     m_Engine = std::make_unique<CEngine>();
     m_Engine->SetDialect(dialect);
     m_Engine->FLogEnabled = log;
-    m_Engine->OnEngineOutput = [this](CEngine*, const TEngineBatch& batch) {
-        emit EngineOutput(batch);
-        MyEngineOutput(batch);
-    };
-    m_Engine->OnEngineEnded = [this](CEngine*, int code, bool crashed) {
-        m_EngineGone = true;
-        FIgnoreTimes = 0;
-        m_MoveNowTimer.stop();
-        SetMode(gmIdle);
-        BoardEnabled = true;
-        emit BoardChanged();
-        emit EngineEnded(crashed ? QStringLiteral("引擎程序异常终止，无法继续思考。棋局仍可继续查看和编辑。")
-                                 : QStringLiteral("引擎程序已退出（退出码 %1），无法继续思考。棋局仍可继续查看和编辑。").arg(code));
-    };
+    m_Engine->OnEngineOutput = [this](CEngine*, const TEngineBatch& batch) { MyEngineOutput(batch); };
     for (const auto& [name, value] : options)
         m_Engine->SetOption(name, value, true);
-    const bool started = m_Engine->LoadEngine(path, folder);
+}
+
+bool TGameController::StartEngine(const QString& path, const QString& folder, TEngineDialect::TKind dialect, bool log,
+    const QList<QPair<QString, QString>>& options)
+{
+    CreateEngine(dialect, log, options);
+    // An engine that ends during its start is a failed start, not an ended engine.
+    if (!m_Engine->LoadEngine(path, folder))
+        return false;
     m_Engine->OnSendLine = [this](CEngine*, const QString& line) { emit EngineSent(line); };
-    return started;
+    m_Engine->OnEngineEnded = [this](CEngine*, int code, bool crashed) {
+        m_Search.EngineEnded();
+        BoardEnabled = true;
+        emit BoardChanged();
+        emit EngineEnded(crashed ? Str(7002) : Str(7003).replace(QStringLiteral("%d"), QString::number(code)));
+    };
+    m_Link = std::make_unique<TEngineLink>(*m_Engine);
+    m_Search.SetEngine(m_Link.get());
+    return true;
 }
 
-// Views
-
-void TGameController::ShowStatus(const QString& text)
+void TGameController::StartEngineAsync(const TEngineSettings& settings, const QString& programFolder)
 {
-    m_Status = text;
-    emit StatusChanged(text);
+    const QString path = programFolder + QString::fromStdString(settings.EngineFileName);
+    QString folder = programFolder;
+    if (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    const TEngineDialect::TKind dialect = TEngineDialect::KindFromName(QString::fromStdString(settings.EngineProtocol));
+    const auto options = ParseEngineOptions(QString::fromStdString(settings.EngineOptions));
+    m_EnginePriority = settings.EnginePriority;
+    QMetaObject::invokeMethod(
+        this,
+        [=, this] {
+            const bool ok = StartEngine(path, folder, dialect, settings.DebugLog, options);
+            if (ok)
+                m_Engine->SetPriority(m_EnginePriority);
+            emit EngineStartFinished(ok);
+        },
+        Qt::QueuedConnection);
 }
 
-void TGameController::ShowPosition(int from, int to)
+void TGameController::MyEngineOutput(const TEngineBatch& batch)
 {
-    BoardFrom = from;
-    BoardTo = to;
+    emit EngineOutput(batch);
+    std::vector<std::string> lines;
+    for (const QString& line : batch.Lines)
+        lines.push_back(line.toStdString());
+    m_Search.EngineOutput(lines);
+}
+
+// What the views show
+
+void TGameController::ShowStatus(const std::string& utf8)
+{
+    m_Status = QString::fromStdString(utf8);
+    emit StatusChanged(m_Status);
+}
+
+void TGameController::ShowMode()
+{
+    BoardEnabled = CommandStatesFor(m_Search.State()).BoardClicks;
+    ShowCommands();
+    emit ModeChanged(m_Search.Mode());
     emit BoardChanged();
 }
 
-void TGameController::SetMode(TGameMode mode)
+void TGameController::ShowCommands()
 {
-    m_Mode = mode;
-    // What each mode lets the user do.
-    TCommandStates& c = m_Commands;
-    c.BoardClicks = mode == gmIdle || mode == gmPondering || mode == gmAnalyzing;
-    c.AiRed = c.AiBlack = mode != gmDemo;
-    c.Analyze = mode == gmIdle || mode == gmPondering || mode == gmAnalyzing;
-    m_MoveNowEnabled = mode == gmThinking || mode == gmAnalyzing || mode == gmDemo;
-    c.FileOpen = mode == gmIdle;
-    c.EditPosition = mode == gmIdle;
-    BoardEnabled = c.BoardClicks;
-    UpdateCommands();
-    emit ModeChanged(mode);
-    emit BoardChanged();
-}
-
-void TGameController::UpdateNavigation()
-{
-    TCommandStates& c = m_Commands;
-    const int index = Game.Index, last = Game.LastIndex();
-    c.GotoCaption = QString::asprintf("%03d/%03d", index, last);
-    const bool allowed = m_EngineRole != 0 && m_EngineRole != 1 && last != 0 && !m_DemoOn;
-    c.Goto = allowed;
-    c.First = c.Pre = allowed && index != 0;
-    c.PreFive = allowed && index >= 5;
-    c.Next = c.Last = allowed && index < last;
-    c.NextFive = allowed && last - index >= 5;
-    UpdateCommands();
-}
-
-void TGameController::UpdateCommands()
-{
-    TCommandStates& c = m_Commands;
-    c.MoveNow = m_MoveNowEnabled;
-    c.AiRedPressed = m_EngineRole == 0;
-    c.AiBlackPressed = m_EngineRole == 1;
-    c.AnalyzePressed = m_EngineRole == 2;
-    c.Demo = m_EngineRole == -1 && m_Mode != gmThinking;
-    c.DemoPressed = m_DemoOn;
-    c.Rollback = m_EngineRole != -1 && m_Mode != gmThinking && m_Mode != gmAnalyzing && m_Mode != gmDemo &&
-                 Game.Index > 1;
+    m_Commands = CommandStatesFor(m_Search.State());
     emit CommandsChanged();
+}
+
+void TGameController::AddSearchLine(int type, const TPvLine& line, const std::string& fen)
+{
+    emit SearchLineAdded(type, line, QString::fromStdString(fen));
 }
 
 // Clocks
@@ -171,305 +208,135 @@ void TGameController::ClockTick()
     emit ClocksChanged();
 }
 
-void TGameController::MoveNowTick()
+void TGameController::StartMoveNowTimer(int ms)
 {
-    if (m_MoveNowEnabled)
-        MoveNow();
+    if (m_MoveNowTimer.isActive())
+        return; // a running timer keeps its period
+    m_MoveNowTimer.setInterval(ms);
+    m_MoveNowTimer.start();
+}
+
+void TGameController::SetMoveNowPeriod(int ms)
+{
+    m_MoveNowTimer.setInterval(ms);
 }
 
 void TGameController::NewLevel()
 {
-    if (m_Level.TimeOut != 0) {
-        m_MoveNowTimer.setInterval(m_Level.TimeOut * 1000);
-        if (m_Engine && m_Engine->FThinking() && m_MoveNowEnabled && !m_MoveNowTimer.isActive())
-            m_MoveNowTimer.start();
-    } else {
-        m_MoveNowTimer.stop();
-    }
+    m_Search.LevelChanged();
     Clocks.ResetForLevel(m_Level);
     emit ClocksChanged();
 }
 
-// Searches
-
-void TGameController::AbandonSearch()
-{
-    // A search being abandoned already is not counted twice.
-    if (m_Engine && m_Engine->FThinking() && FIgnoreTimes == 0) {
-        ++FIgnoreTimes;
-        m_Engine->Stop();
-    }
-}
-
-void TGameController::MoveNow()
-{
-    if (m_Engine && m_Engine->FThinking()) {
-        m_MoveNowEnabled = false;
-        UpdateCommands();
-        m_Engine->Stop();
-    }
-}
+// Moves
 
 void TGameController::BoardClick(int square, bool ctrl)
 {
-    if (!m_Commands.BoardClicks || !OnBoard(square))
+    if (!m_Commands.BoardClicks)
         return;
-    const int piece = Game.m_Squares[static_cast<size_t>(square)];
-    const bool own = piece != 0 && PieceSide(piece) == m_SideToMove;
-    if (m_SelectedFrom == 0 || (own && square != m_SelectedFrom)) {
-        if (own) {
-            m_SelectedFrom = square;
-            m_SelectedTo = 0;
-            ShowPosition(square, 0);
-        }
+    const int from = m_Model.SelectedFrom;
+    switch (m_Model.Click(square, ctrl)) {
+    case TGameModel::ckNothing:
         return;
-    }
-    if (square == m_SelectedFrom || !Game.IsLegalMove(m_SelectedFrom, square))
+    case TGameModel::ckSelected:
+        emit BoardChanged();
         return;
-    if (ctrl) {
-        // A move for the book editor: shown, not played.
-        ShowPosition(m_SelectedFrom, square);
-        ShowPosition(m_SelectedFrom, 0);
+    case TGameModel::ckShownOnly:
+        emit BoardChanged();
+        if (AddBookMove)
+            AddBookMove(MakeMoveCode(from, square));
         return;
+    case TGameModel::ckMove:
+        break;
     }
     BoardEnabled = false;
-    m_SelectedTo = square;
-    ShowPosition(m_SelectedFrom, square);
-    if (m_EngineRole == 2 && m_Engine && m_Engine->FThinking())
+    emit BoardChanged();
+    if (m_Search.EngineRole() == 2 && m_Engine && m_Engine->FThinking())
         AbandonSearch();
-    PlayMove(m_SelectedFrom, square);
+    PlayMove(from, square);
 }
 
-void TGameController::PlayMove(int src, int dst)
+void TGameController::RecordMove(int src, int dst, bool linked)
 {
     const int mover = Game.m_Side;
     StopClock(true);
     Clocks.TimeControl(m_Level, mover);
-    const bool dropped = Game.RecordMove(MakeMoveCode(src, dst));
-    ShowPosition(src, dst);
+    if (linked && Game.Index != Game.LastIndex()) {
+        // After the whole history: nothing is dropped.
+        Game.Index = Game.LastIndex();
+        Game.SyncToIndex();
+    }
+    const bool dropped = m_Model.Play(src, dst);
     if (JournalMove)
-        JournalMove(dropped || Game.Index == 1);
+        JournalMove(!linked && (dropped || Game.Index == 1));
     if (m_SoundOn) {
         const bool check = Game.IsInCheck(1 - mover);
         emit SoundRequested(check ? 2 : Game.m_MoveList.back().Captured ? 1 : 0);
     }
-    UpdateNavigation();
-    Game.m_Side = 1 - mover;
-    m_SideToMove = Game.m_Side;
+    ShowCommands();
     emit BoardChanged();
+}
+
+void TGameController::PlayMove(int src, int dst)
+{
+    RecordMove(src, dst, false);
     ThinkNext(false);
 }
 
-void TGameController::ThinkNext(bool keepClock)
+void TGameController::PlayEngineMove(int src, int dst)
 {
-    if (!m_Engine || m_EngineGone) {
-        SetMode(gmIdle);
-        ClearSelection();
-        return;
-    }
-    const int side = Game.m_Side;
-    if (Game.Index == Game.LastIndex() && Game.IsMated()) {
-        SetMode(gmIdle);
-        if (m_EngineRole == 2)
-            m_EngineRole = -1; // the analysis button is released
-        m_MoveNowTimer.stop();
-        StopClock(false);
-        ShowStatus(side == 1 ? QStringLiteral("red mate.") : QStringLiteral("black mate."));
-        UpdateCommands();
-        ClearSelection();
-        return;
-    }
-    if (!keepClock)
-        StartClock();
-
-    const std::string fen = Game.GetEngineFen();
-    auto go = [&](bool ponder) {
-        return QString::fromStdString(m_Level.BuildGoCommand(
-            ponder, Clocks.Remaining(side), Clocks.RedRemaining, Clocks.BlackRemaining));
-    };
-    if (m_EngineRole == side || m_DemoOn) {
-        const int book = m_OwnBook && ChooseBookMove ? ChooseBookMove(Game) : 0;
-        if (book) {
-            m_PonderSrc = m_PonderDst = 0;
-            // Played after the current handling has ended, like a posted message.
-            QMetaObject::invokeMethod(
-                this,
-                [this, book] {
-                    AbandonSearch();
-                    PlayMove(SrcOf(book), DstOf(book));
-                },
-                Qt::QueuedConnection);
-            ClearSelection();
-            return;
-        }
-        if (m_Level.TimeOut != 0 && !m_MoveNowTimer.isActive()) {
-            m_MoveNowTimer.setInterval(m_Level.TimeOut * 1000);
-            m_MoveNowTimer.start(); // a running timer keeps its period
-        }
-        if (m_Mode == gmPondering) {
-            if (m_PonderSrc != 0 && m_PonderSrc == m_SelectedFrom && m_PonderDst == m_SelectedTo) {
-                m_Engine->PonderHit();
-            } else {
-                AbandonSearch();
-                PvLines.Reset();
-                ShowStatus(QString());
-                m_Engine->Go(QString::fromStdString(fen), go(false));
-            }
-            SetMode(gmThinking);
-            m_PonderSrc = m_PonderDst = 0;
-        } else {
-            emit SearchLinesCleared();
-            PvLines.Reset();
-            ShowStatus(QString());
-            m_Engine->Go(QString::fromStdString(fen), go(false));
-            SetMode(m_DemoOn ? gmDemo : gmThinking);
-        }
-        m_MoveNowEnabled = true;
-        UpdateCommands();
-    } else {
-        m_MoveNowEnabled = false;
-        m_MoveNowTimer.stop();
-        if (m_EngineRole == 2) {
-            emit SearchLinesCleared();
-            PvLines.Reset();
-            ShowStatus(QString());
-            m_Engine->Go(QString::fromStdString(fen), QStringLiteral("go infinite"));
-            SetMode(gmAnalyzing);
-        } else if (m_PonderOn && m_EngineRole == 1 - side) {
-            emit SearchLinesCleared();
-            PvLines.Reset();
-            ShowStatus(QString());
-            // A prediction that is no legal reply is no prediction.
-            if (m_PonderSrc != 0 && !Game.IsLegalMove(m_PonderSrc, m_PonderDst))
-                m_PonderSrc = m_PonderDst = 0;
-            if (m_PonderSrc != 0)
-                m_Engine->Go(QString::fromStdString(Game.GetEngineFenAfter(m_PonderSrc, m_PonderDst)), go(true));
-            else
-                m_Engine->Go(QString::fromStdString(fen), QStringLiteral("go infinite"));
-            SetMode(gmPondering);
-        } else {
-            SetMode(gmIdle);
-        }
-    }
-    ClearSelection();
+    RecordMove(src, dst, false);
+    if (!m_Search.DemoOn() && SendMove)
+        SendMove(MakeMoveCode(src, dst));
+    ThinkNext(false);
 }
 
-bool TGameController::ParseBestMove(const std::string& line, int& src, int& dst, int& ponderSrc, int& ponderDst)
+void TGameController::PlayLinkedMove(int src, int dst)
 {
-    if (line.rfind("bestmove ", 0) != 0)
-        return false;
-    auto square = [&](size_t at) {
-        const char f = at < line.size() ? line[at] : '\0';
-        const char r = at + 1 < line.size() ? line[at + 1] : '\0';
-        return (12 - (r - '0')) * 16 + (3 + (f - 'a'));
-    };
-    src = square(9);
-    dst = square(11);
-    ponderSrc = ponderDst = 0;
-    const size_t ponder = line.find("ponder ");
-    if (ponder != std::string::npos) {
-        ponderSrc = square(ponder + 7);
-        ponderDst = square(ponder + 9);
-    }
-    return true;
+    RecordMove(src, dst, true);
+    // The move counts as the user's, so that a predicted reply is recognised.
+    m_Model.SelectedFrom = src;
+    m_Model.SelectedTo = dst;
+    ThinkNext(false);
 }
 
-void TGameController::MyEngineOutput(const TEngineBatch& batch)
+void TGameController::PostBookMove(int move)
 {
-    auto viewArgs = [this](bool& prefix, int& s, int& d, bool& redView) {
-        prefix = m_Mode == gmPondering && m_PonderSrc != 0;
-        s = prefix ? m_PonderSrc : 0;
-        d = prefix ? m_PonderDst : 0;
-        redView = prefix ? Game.m_Side == 1 : Game.m_Side == 0;
-    };
-    auto debug = [this](const QString& line) {
-        const QString text = QStringLiteral("%1,FIgnoreTimes=%2.").arg(line).arg(FIgnoreTimes);
-        emit DebugLine(QStringLiteral("[DEBUG]") + text);
-        if (m_Engine)
-            m_Engine->WriteLog(text, CEngine::LogDebug);
-    };
-    for (const QString& qline : batch.Lines) {
-        const std::string line = qline.toStdString();
-        if (FIgnoreTimes > 0) {
-            if (line.rfind("bestmove", 0) == 0) {
-                debug(qline);
-                --FIgnoreTimes;
-            }
-            continue;
-        }
-        if (IsPvLine(line)) {
-            bool prefix, redView;
-            int s, d;
-            viewArgs(prefix, s, d, redView);
-            if (PvLines.ParseLine(line, prefix, s, d, redView))
-                emit SearchLineAdded(m_Mode, PvLines.CurrentLine, QString::fromStdString(PvLines.Fen));
-        } else if (line.rfind("bestmove", 0) == 0) {
-            debug(qline);
-            int src, dst, ps, pd;
-            if (!ParseBestMove(line, src, dst, ps, pd))
-                continue;
-            m_PonderSrc = ps;
-            m_PonderDst = pd;
-            if (!Game.IsLegalMove(src, dst))
-                throw std::runtime_error("Engine send invalidate move.(" + line + ")");
-            PlayMove(src, dst);
-        }
-    }
-    // The result of a game that has just ended stays in the panel.
-    const bool ended = Game.Index == Game.LastIndex() && Game.IsMated();
-    if (!batch.Lines.isEmpty() && !ended) {
-        std::vector<std::string> lines;
-        for (const QString& l : batch.Lines)
-            lines.push_back(l.toStdString());
-        bool prefix, redView;
-        int s, d;
-        viewArgs(prefix, s, d, redView);
-        ShowStatus(QString::fromStdString(GbkToUtf8(PvLines.Summary(lines, prefix, s, d, redView))));
-    }
+    // Played after the current handling has ended, like a posted message.
+    QMetaObject::invokeMethod(
+        this,
+        [this, move] {
+            AbandonSearch();
+            PlayMove(SrcOf(move), DstOf(move));
+        },
+        Qt::QueuedConnection);
 }
 
 // Roles, options, games
 
 void TGameController::SetEngineRole(int role)
 {
-    AbandonSearch();
-    if (m_Mode != gmIdle)
-        SetMode(gmIdle);
-    m_EngineRole = role;
-    UpdateNavigation();
-    ThinkNext(false);
+    m_Search.SetEngineRole(role);
+}
+
+void TGameController::MoveNow()
+{
+    m_Search.MoveNow();
 }
 
 void TGameController::SetPonder(bool on)
 {
-    m_PonderOn = on;
-    if (m_Engine)
-        m_Engine->SetOption(QStringLiteral("Ponder"), on ? QStringLiteral("true") : QStringLiteral("false"), true);
-    if (!on && m_Mode == gmPondering) {
-        AbandonSearch();
-        SetMode(gmIdle);
-    }
+    m_Search.SetPonder(on);
 }
 
 void TGameController::StartNewGame(const std::string& fen, bool keepEngine)
 {
     StopClock(false);
-    emit SearchLinesCleared();
-    ClearSelection();
-    m_PonderSrc = m_PonderDst = 0;
-    m_EngineRole = -1;
-    AbandonSearch();
-    Game.LoadFen(fen);
-    Game.ResetTags();
-    m_SideToMove = Game.m_Side;
-    m_DemoOn = false;
-    ShowPosition(0, 0);
-    if (!keepEngine && m_Engine)
-        m_Engine->NewGame();
-    SetMode(gmIdle);
-    UpdateNavigation();
-    PvLines.Reset();
-    ShowStatus(QString());
+    emit GameStarted();
+    m_Search.NewGame(!keepEngine);
+    m_Model.NewGame(fen);
+    emit BoardChanged();
+    ShowCommands();
     Clocks.ResetForLevel(m_Level);
     emit ClocksChanged();
     ThinkNext(true);
@@ -477,103 +344,74 @@ void TGameController::StartNewGame(const std::string& fen, bool keepEngine)
 
 void TGameController::LoadGame(const TccPosition& game)
 {
-    Game = game;
-    Game.SyncToIndex();
-    m_SideToMove = Game.m_Side;
-    const THistoryMove& e = Game.m_MoveList[static_cast<size_t>(Game.Index)];
-    ShowPosition(e.SrcSq, e.DstSq);
-    UpdateNavigation();
+    m_Model.Load(game);
+    emit BoardChanged();
+    ShowCommands();
 }
 
 // Navigation and take-back
 
-void TGameController::GoToIndex()
+void TGameController::GoToIndex(int index)
 {
-    Game.SyncToIndex();
-    m_SideToMove = Game.m_Side;
-    const THistoryMove& e = Game.m_MoveList[static_cast<size_t>(Game.Index)];
-    ShowPosition(e.SrcSq, e.DstSq);
-    ClearSelection();
-    UpdateNavigation();
-    if (m_EngineRole == 2)
-        AbandonSearch();
-    ThinkNext(false);
+    m_Model.GoTo(index);
+    emit BoardChanged();
+    ShowCommands();
+    m_Search.PositionChanged();
 }
 
 void TGameController::GoFirst()
 {
-    if (m_Commands.First) {
-        Game.Index = 0;
-        GoToIndex();
-    }
+    if (m_Commands.First)
+        GoToIndex(0);
 }
 
 void TGameController::GoBackFive()
 {
-    if (m_Commands.PreFive) {
-        Game.Index -= 5;
-        GoToIndex();
-    }
+    if (m_Commands.PreFive)
+        GoToIndex(Game.Index - 5);
 }
 
 void TGameController::GoBack()
 {
-    if (m_Commands.Pre) {
-        Game.Index -= 1;
-        GoToIndex();
-    }
+    if (m_Commands.Pre)
+        GoToIndex(Game.Index - 1);
 }
 
 void TGameController::GoForward()
 {
-    if (m_Commands.Next) {
-        Game.Index += 1;
-        GoToIndex();
-    }
+    if (m_Commands.Next)
+        GoToIndex(Game.Index + 1);
 }
 
 void TGameController::GoForwardFive()
 {
-    if (m_Commands.NextFive) {
-        Game.Index += 5;
-        GoToIndex();
-    }
+    if (m_Commands.NextFive)
+        GoToIndex(Game.Index + 5);
 }
 
 void TGameController::GoLast()
 {
-    if (m_Commands.Last) {
-        Game.Index = Game.LastIndex();
-        GoToIndex();
-    }
+    if (m_Commands.Last)
+        GoToIndex(Game.LastIndex());
 }
 
 void TGameController::GoTo(int index)
 {
-    if (m_Commands.Goto && index >= 0 && index <= Game.LastIndex() && index != Game.Index) {
-        Game.Index = index;
-        GoToIndex();
-    }
+    if (m_Commands.Goto && index >= 0 && index <= Game.LastIndex() && index != Game.Index)
+        GoToIndex(index);
 }
 
 void TGameController::Rollback()
 {
     if (!m_Commands.Rollback || Game.Index < 2)
         return;
-    if (m_Engine && m_Engine->FThinking())
-        AbandonSearch();
-    Game.Index -= 2;
-    Game.CutHistory(Game.Index + 1);
-    m_PonderSrc = m_PonderDst = 0;
-    Game.SyncToIndex();
-    ShowStatus(QString());
-    m_SideToMove = Game.m_Side;
-    const THistoryMove& e = Game.m_MoveList[static_cast<size_t>(Game.Index)];
-    ShowPosition(e.SrcSq, e.DstSq);
-    ClearSelection();
+    AbandonSearch();
+    m_Model.TakeBack();
+    m_Search.TakenBack();
+    emit BoardChanged();
     if (JournalMove)
         JournalMove(true);
-    UpdateNavigation();
+    ShowCommands();
     ThinkNext(false);
 }
 
@@ -581,33 +419,14 @@ void TGameController::Rollback()
 
 void TGameController::ToggleDemo(const std::function<bool(const QString&)>& ask)
 {
-    if (m_DemoOn) {
-        if (ask(QString::fromUtf8(LoadStr(903))))
-            SetDemo(false);
+    if (m_Search.DemoOn()) {
+        if (ask(Str(903)))
+            m_Search.SetDemo(false);
     } else if (m_Commands.Demo) {
-        const QString question = QString::fromUtf8(LoadStr(902)).replace(
-            QStringLiteral("%s"), QString::fromStdString(m_Level.GetDescription()));
+        const QString question
+            = Str(902).replace(QStringLiteral("%s"), QString::fromStdString(m_Level.GetDescription()));
         if (ask(question))
-            SetDemo(true);
+            m_Search.SetDemo(true);
     }
-    UpdateCommands();
-}
-
-void TGameController::SetDemo(bool on)
-{
-    if (on) {
-        m_DemoOn = true;
-        SetMode(gmDemo);
-        UpdateNavigation();
-        Clocks.ResetForLevel(m_Level);
-        emit ClocksChanged();
-        ThinkNext(false);
-    } else {
-        AbandonSearch();
-        m_DemoOn = false;
-        StopClock(false);
-        m_EngineRole = -1;
-        UpdateNavigation();
-        SetMode(gmIdle);
-    }
+    ShowCommands();
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "control/CommandStates.h"
+#include "control/EngineSettings.h"
 #include "control/GameClocks.h"
+#include "control/GameModel.h"
+#include "control/SearchCoordinator.h"
 #include "engine/Engine.h"
 #include "rules/ccPosition.h"
 #include "search/EngineLevel.h"
@@ -12,43 +16,33 @@
 #include <functional>
 #include <memory>
 
-enum TGameMode : uint8_t { gmIdle = 0, gmThinking = 1, gmPondering = 2, gmAnalyzing = 3, gmDemo = 4 };
-
-// Which commands the views offer, as the controller's state allows.
-struct TCommandStates {
-    bool BoardClicks = true;
-    bool AiRed = true, AiBlack = true, Analyze = true; // enabled
-    bool AiRedPressed = false, AiBlackPressed = false, AnalyzePressed = false;
-    bool MoveNow = false;
-    bool Demo = true, DemoPressed = false;
-    bool FileOpen = true, EditPosition = true, FileNew = true;
-    bool First = false, PreFive = false, Pre = false, Goto = false, Next = false, NextFive = false, Last = false;
-    bool Rollback = false;
-    QString GotoCaption = QStringLiteral("000/000");
-};
-
-// The logic of the main window between the game and the engine: who is to
-// move, what the engine is asked, the clocks, navigation, take-back and the
-// demonstration. It owns the game, the engine link, the search lines and the
-// clocks; the views listen to its signals and read its state. Errors are raised
-// as std::runtime_error and reach the application's error box.
-class TGameController : public QObject {
+// The game controller as the Qt views see it: it owns the game model, the
+// search coordinator, the clocks and the engine link, runs the clock and
+// move-now timers, and turns what the cores report into signals. The rules of
+// play live in TGameModel, TSearchCoordinator and CommandStatesFor; this class
+// only connects them. Errors are raised as std::runtime_error and reach the
+// application's error box.
+class TGameController : public QObject, private ISearchHost {
     Q_OBJECT
 public:
     // level: the engine level, owned by the caller and read at every search.
     explicit TGameController(TEngineLevel& level, QObject* parent = nullptr);
     ~TGameController() override;
 
-    // Starts the engine program; false when it does not answer the handshake.
+    // Starts the engine program and waits for its handshake; false when it does not answer.
     bool StartEngine(const QString& path, const QString& folder, TEngineDialect::TKind dialect, bool log,
-                     const QList<QPair<QString, QString>>& options = {});
+        const QList<QPair<QString, QString>>& options = {});
+    // Starts the engine named by the settings in the program folder and returns
+    // at once; EngineStartFinished tells how it went. Commands given meanwhile
+    // wait in the link until the engine is ready.
+    void StartEngineAsync(const TEngineSettings& settings, const QString& programFolder);
 
     // Commands
     void BoardClick(int square, bool ctrl = false); // a left press on the board
-    void SetEngineRole(int role);                   // -1 none, 0 red, 1 black, 2 analysis
-    void MoveNow();                                 // 立即出招
+    void SetEngineRole(int role); // -1 none, 0 red, 1 black, 2 analysis
+    void MoveNow(); // 立即出招
     void SetPonder(bool on);
-    void SetOwnBook(bool on) { m_OwnBook = on; }
+    void SetOwnBook(bool on) { m_Search.SetOwnBook(on); }
     void SetSound(bool on) { m_SoundOn = on; }
     void StartNewGame(const std::string& fen, bool keepEngine);
     void LoadGame(const TccPosition& game);
@@ -65,47 +59,54 @@ public:
     // Demonstration: ask is called with the question (UTF-8) and returns true for Yes.
     void ToggleDemo(const std::function<bool(const QString&)>& ask);
 
+    // The other program's move in a linked game: played after the whole
+    // history, always appended to the journal, not handed back to the link.
+    void PlayLinkedMove(int src, int dst);
+
     // The core steps, public for the views and for tests.
     void PlayMove(int src, int dst);
-    void ThinkNext(bool keepClock);
-    void AbandonSearch();
+    void ThinkNext(bool keepClock) { m_Search.ThinkNext(keepClock); }
+    void AbandonSearch() { m_Search.AbandonSearch(); }
     void MyEngineOutput(const TEngineBatch& batch);
-    // Reads "bestmove M [ponder P]"; false when the line carries no move.
-    static bool ParseBestMove(const std::string& line, int& src, int& dst, int& ponderSrc, int& ponderDst);
 
     // Timers, driven by QTimers or by tests.
     void ClockTick();
-    void MoveNowTick();
+    void MoveNowTick() { m_Search.MoveNowTick(); }
     std::function<qint64()> Now; // the millisecond counter
 
-    // Seams for later parts; unset means no book, no journal, no link.
+    // Seams for the book, the journal and the link; unset means none.
     std::function<int(const TccPosition&)> ChooseBookMove; // a book move (src*256+dst) or 0
-    std::function<void(bool rewriteWhole)> JournalMove;
+    std::function<void(int move)> AddBookMove; // a legal move marked with Ctrl held
+    std::function<void(bool rewriteWhole)> JournalMove; // the move just recorded
+    std::function<void(int move)> SendMove; // an engine move for the linked program
 
-    // State the views read
-    TccPosition Game;
-    TPvLines PvLines{Game};
+    // State the views read. Game, PvLines, BoardFrom and BoardTo are the cores' own.
+    TGameModel& Model() { return m_Model; }
+    TccPosition& Game;
+    TPvLines& PvLines;
     TGameClocks Clocks;
     CEngine* Engine() const { return m_Engine.get(); }
-    TGameMode Mode() const { return m_Mode; }
-    int EngineRole() const { return m_EngineRole; }
-    int IgnoreTimes() const { return FIgnoreTimes; }
-    int SelectedFrom() const { return m_SelectedFrom; }
-    int PonderSrc() const { return m_PonderSrc; }
-    int PonderDst() const { return m_PonderDst; }
-    bool DemoOn() const { return m_DemoOn; }
-    bool PonderOn() const { return m_PonderOn; }
+    TGameMode Mode() const { return m_Search.Mode(); }
+    int EngineRole() const { return m_Search.EngineRole(); }
+    int IgnoreTimes() const { return m_Search.IgnoreTimes(); }
+    int SelectedFrom() const { return m_Model.SelectedFrom; }
+    int PonderSrc() const { return m_Search.PonderSrc(); }
+    int PonderDst() const { return m_Search.PonderDst(); }
+    bool DemoOn() const { return m_Search.DemoOn(); }
+    bool PonderOn() const { return m_Search.PonderOn(); }
     bool ClockRunning() const { return m_ClockRunning; }
     bool MoveNowTimerRunning() const { return m_MoveNowTimer.isActive(); }
     int MoveNowRemaining() const { return m_MoveNowTimer.remainingTime(); }
+    int MoveNowPeriod() const { return m_MoveNowTimer.interval(); }
     const TCommandStates& Commands() const { return m_Commands; }
     QString StatusText() const { return m_Status; }
     // What the board shows
-    int BoardFrom = 0, BoardTo = 0;
+    int& BoardFrom;
+    int& BoardTo;
     bool BoardEnabled = true;
 
 signals:
-    void BoardChanged();                // pieces, last move, side to move, enabling
+    void BoardChanged(); // pieces, last move, side to move, enabling
     void ModeChanged(int mode);
     void StatusChanged(const QString& text); // status panel 1
     void CommandsChanged();
@@ -117,34 +118,40 @@ signals:
     void EngineOutput(const TEngineBatch& batch);
     void EngineSent(const QString& line);
     void EngineEnded(const QString& message);
+    void EngineStartFinished(bool ok);
+    void GameStarted(); // a new game: what was saved before is another game
 
 private:
-    void SetMode(TGameMode mode);
-    void ShowStatus(const QString& text);
-    void ShowPosition(int from, int to);
-    void UpdateNavigation();
-    void UpdateCommands();
-    void StartClock();
-    void StopClock(bool charge);
-    void GoToIndex();
-    void SetDemo(bool on);
-    void ClearSelection() { m_SelectedFrom = m_SelectedTo = 0; }
+    class TEngineLink;
 
+    // ISearchHost
+    void PlayEngineMove(int src, int dst) override;
+    void PostBookMove(int move) override;
+    void StartClock() override;
+    void StopClock(bool charge) override;
+    void StartMoveNowTimer(int ms) override;
+    void SetMoveNowPeriod(int ms) override;
+    void StopMoveNowTimer() override { m_MoveNowTimer.stop(); }
+    void ShowClocks() override { emit ClocksChanged(); }
+    void ShowMode() override;
+    void ShowCommands() override;
+    void ShowStatus(const std::string& utf8) override;
+    void ClearSearchLines() override { emit SearchLinesCleared(); }
+    void AddSearchLine(int type, const TPvLine& line, const std::string& fen) override;
+    void ShowDebugLine(const std::string& text) override { emit DebugLine(QString::fromStdString(text)); }
+
+    void CreateEngine(TEngineDialect::TKind dialect, bool log, const QList<QPair<QString, QString>>& options);
+    void RecordMove(int src, int dst, bool linked);
+    void GoToIndex(int index);
+
+    TGameModel m_Model;
+    TSearchCoordinator m_Search;
     TEngineLevel& m_Level;
     std::unique_ptr<CEngine> m_Engine;
-    TGameMode m_Mode = gmIdle;
-    int FIgnoreTimes = 0;
-    int m_SelectedFrom = 0, m_SelectedTo = 0;
-    int m_PonderSrc = 0, m_PonderDst = 0;
-    int m_SideToMove = 0;
-    int m_EngineRole = -1;
-    bool m_PonderOn = false;
-    bool m_OwnBook = false;
+    std::unique_ptr<TEngineLink> m_Link;
+    int m_EnginePriority = 0;
     bool m_SoundOn = true;
-    bool m_DemoOn = false;
-    bool m_MoveNowEnabled = false;
     bool m_ClockRunning = false;
-    bool m_EngineGone = false;
     qint64 m_SliceStart = 0;
     QTimer m_ClockTimer;
     QTimer m_MoveNowTimer;

@@ -4,17 +4,9 @@
 
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-// The word after position at in text (blanks skipped), or "".
-std::string_view WordAt(std::string_view text, size_t at)
+bool StartsWith(std::string_view text, std::string_view prefix)
 {
-    while (at < text.size() && text[at] == ' ')
-        ++at;
-    size_t end = at;
-    while (end < text.size() && text[end] != ' ')
-        ++end;
-    return at < text.size() ? text.substr(at, end - at) : std::string_view();
+    return text.substr(0, prefix.size()) == prefix;
 }
 
 } // namespace
@@ -24,13 +16,16 @@ TEngineLine ParseEngineLine(std::string_view text)
     TEngineLine line;
     line.Text = std::string(text);
     if (StartsWith(text, "bestmove")) {
+        // The move is the four characters after "bestmove ", the predicted reply
+        // the four after "ponder "; squares off the board read as no move.
         line.Kind = TEngineLineKind::BestMove;
-        const std::string_view move = WordAt(text, 8);
-        line.MoveText = std::string(move);
-        line.Move = TccPosition::IccsToMove(move);
-        const size_t ponder = text.find(" ponder ");
-        if (ponder != std::string_view::npos)
-            line.Ponder = TccPosition::IccsToMove(WordAt(text, ponder + 8));
+        if (StartsWith(text, "bestmove ")) {
+            line.MoveText = std::string(text.substr(9, 4));
+            line.Move = TccPosition::IccsToMove(line.MoveText);
+            const size_t ponder = text.find("ponder ");
+            if (ponder != std::string_view::npos)
+                line.Ponder = TccPosition::IccsToMove(text.substr(ponder + 7, 4));
+        }
     } else if (StartsWith(text, "info")) {
         line.Kind = TEngineLineKind::Info;
     } else if (StartsWith(text, "uciok")) {

@@ -43,11 +43,14 @@ TEngineSettings ReadEngineSettings(const QString& iniFile)
     QSettings ini(iniFile, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("engine"));
     auto flag = [&](const char* key, bool def) { return ini.value(key, def ? 1 : 0).toInt() != 0; };
-    s.EngineFileName = ini.value("EngineFileName", s.EngineFileName).toString();
+    auto text = [&](const char* key, const std::string& def) {
+        return ini.value(key, QString::fromStdString(def)).toString().toStdString();
+    };
+    s.EngineFileName = text("EngineFileName", s.EngineFileName);
     s.EnginePriority = ini.value("EnginePriority", s.EnginePriority).toInt();
     s.DebugLog = flag("DebugLog", s.DebugLog);
-    s.EngineProtocol = ini.value("EngineProtocol", s.EngineProtocol).toString();
-    s.EngineOptions = ini.value("EngineOptions", s.EngineOptions).toString();
+    s.EngineProtocol = text("EngineProtocol", s.EngineProtocol);
+    s.EngineOptions = text("EngineOptions", s.EngineOptions);
     s.AllowMoveGear = flag("AllowMoveGear", s.AllowMoveGear);
     return s;
 }
@@ -112,12 +115,14 @@ TfrmMain::TfrmMain(const QString& programFolder, TccResource* resource, const TE
 
 bool TfrmMain::StartEngine()
 {
-    const TEngineDialect::TKind dialect = TEngineDialect::KindFromName(m_Settings.EngineProtocol);
+    const TEngineDialect::TKind dialect =
+        TEngineDialect::KindFromName(QString::fromStdString(m_Settings.EngineProtocol));
     QString folder = m_ProgramFolder;
     if (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    if (!m_Controller.StartEngine(m_ProgramFolder + m_Settings.EngineFileName, folder, dialect, m_Settings.DebugLog,
-                                  ParseEngineOptions(m_Settings.EngineOptions))) {
+    if (!m_Controller.StartEngine(m_ProgramFolder + QString::fromStdString(m_Settings.EngineFileName), folder, dialect,
+                                  m_Settings.DebugLog,
+                                  ParseEngineOptions(QString::fromStdString(m_Settings.EngineOptions)))) {
         m_Prompt->Error(Str(901), Str(917));
         return false;
     }
@@ -359,7 +364,7 @@ void TfrmMain::ShowCommands()
     actPreFiveMove->setEnabled(c.PreFive);
     actPreMove->setEnabled(c.Pre);
     actGotoMove->setEnabled(c.Goto);
-    actGotoMove->setText(c.GotoCaption);
+    actGotoMove->setText(QString::fromStdString(c.GotoCaption));
     actNextMove->setEnabled(c.Next);
     actNextFiveMove->setEnabled(c.NextFive);
     actLastMove->setEnabled(c.Last);

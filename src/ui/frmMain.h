@@ -18,17 +18,6 @@ class TccBoard;
 class TccResource;
 class TccTimeBoard;
 
-// The engine settings the main window starts with (section "engine" of the
-// settings file).
-struct TEngineSettings {
-    QString EngineFileName = QStringLiteral("vantor");
-    int EnginePriority = 64; // 1 idle, 2 below normal, 3 normal, anything else idle
-    bool DebugLog = false;
-    QString EngineProtocol = QStringLiteral("vantor");
-    QString EngineOptions;
-    bool AllowMoveGear = false;
-};
-
 // The main window: the board panel, the status bar, the menus and toolbars of
 // the game and the engine, the search-line table and the floating panels. The
 // game logic is the controller's; the window shows what it says.

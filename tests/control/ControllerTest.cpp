@@ -1,5 +1,5 @@
-#include "control/GameController.h"
 #include "TestPositions.h"
+#include "control/GameController.h"
 
 #include "rules/Gbk.h"
 
@@ -10,8 +10,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']';
+}
 
 namespace {
 
@@ -30,7 +36,7 @@ const std::string kStart = TccPosition::StartFen;
 struct TRig {
     QTemporaryDir Dir;
     TEngineLevel Level;
-    TGameController Controller{Level};
+    TGameController Controller {Level};
     QStringList Sent;
     QStringList Debug;
     int Cleared = 0;
@@ -49,7 +55,7 @@ struct TRig {
         QObject::connect(&Controller, &TGameController::DebugLine, [this](const QString& l) { Debug << l; });
         QObject::connect(&Controller, &TGameController::SearchLinesCleared, [this] { ++Cleared; });
         QObject::connect(&Controller, &TGameController::SearchLineAdded,
-                         [this](int type, const TPvLine& line, const QString&) { Lines.emplace_back(type, line); });
+            [this](int type, const TPvLine& line, const QString&) { Lines.emplace_back(type, line); });
         QObject::connect(&Controller, &TGameController::EngineEnded, [this](const QString& m) { Ended = m; });
         Controller.Now = [this] { return Clock; };
         EXPECT_TRUE(Controller.StartEngine(FAKE_ENGINE, Dir.path(), TEngineDialect::Vantor, false));
@@ -63,8 +69,14 @@ struct TRig {
         Controller.BoardClick(SrcOf(m));
         Controller.BoardClick(DstOf(m));
     }
-    bool WaitMoves(int count, int ms = 5000) { return WaitUntil([&] { return Controller.Game.LastIndex() >= count; }, ms); }
-    bool WaitSent(const QString& line, int ms = 5000) { return WaitUntil([&] { return Sent.contains(line); }, ms); }
+    bool WaitMoves(int count, int ms = 5000)
+    {
+        return WaitUntil([&] { return Controller.Game.LastIndex() >= count; }, ms);
+    }
+    bool WaitSent(const QString& line, int ms = 5000)
+    {
+        return WaitUntil([&] { return Sent.contains(line); }, ms);
+    }
     QString Fen(const std::vector<std::string>& moves) const
     {
         TccPosition p = PlayMoves(kStart, moves);
@@ -85,7 +97,7 @@ TEST(Controller, UserClicksPlayAMoveAndTheEngineAnswers)
     ASSERT_TRUE(rig.WaitMoves(2));
     EXPECT_EQ(rig.Controller.Game.m_MoveList[2].IccsText, "h9g7");
     EXPECT_EQ(rig.Controller.Mode(), gmIdle);
-    EXPECT_EQ(rig.Sent, (QStringList{rig.Fen({"h2e2"}), "go depth 8"}));
+    EXPECT_EQ(rig.Sent, (QStringList {rig.Fen({"h2e2"}), "go depth 8"}));
     ASSERT_FALSE(rig.Lines.empty());
     EXPECT_EQ(rig.Lines.back().first, gmThinking);
     EXPECT_EQ(GbkToUtf8(rig.Lines.back().second.Variation), "马８进７ 马二进三 ");
@@ -114,7 +126,7 @@ TEST(Controller, PonderHitSendsPonderhitAndKeepsTheLines)
     const int cleared = rig.Cleared;
     const int sentBefore = rig.Sent.size();
     rig.Play("h0g2"); // exactly the prediction
-    EXPECT_EQ(rig.Sent.mid(sentBefore), QStringList{"ponderhit"});
+    EXPECT_EQ(rig.Sent.mid(sentBefore), QStringList {"ponderhit"});
     EXPECT_EQ(rig.Cleared, cleared) << "the ponder search's lines stay";
     ASSERT_TRUE(rig.WaitMoves(4));
     EXPECT_EQ(rig.Controller.Game.m_MoveList[4].IccsText, "i9h9");
@@ -135,7 +147,7 @@ TEST(Controller, PonderMissStopsDiscardsAndSearchesTheNewPosition)
     rig.Play("b9c7"); // not the predicted h9g7
     EXPECT_EQ(rig.Controller.IgnoreTimes(), 1);
     ASSERT_TRUE(rig.WaitMoves(3));
-    EXPECT_EQ(rig.Sent.mid(before, 3), (QStringList{"stop", rig.Fen({"h2e2", "b9c7"}), "go depth 8"}));
+    EXPECT_EQ(rig.Sent.mid(before, 3), (QStringList {"stop", rig.Fen({"h2e2", "b9c7"}), "go depth 8"}));
     EXPECT_EQ(rig.Controller.Game.m_MoveList[3].IccsText, "h0g2") << "the pondering answer a0a1 was discarded";
     EXPECT_EQ(rig.Controller.IgnoreTimes(), 0);
     EXPECT_TRUE(rig.Debug.contains("[DEBUG]bestmove a0a1,FIgnoreTimes=1."));
@@ -206,9 +218,9 @@ TEST(Controller, AnIllegalEngineMoveIsAnErrorAndNothingIsPlayed)
     }
     EXPECT_EQ(rig.Controller.Game.LastIndex(), 0);
     EXPECT_EQ(rig.Controller.Mode(), gmThinking);
-    batch.Lines = QStringList{"bestmove"};
+    batch.Lines = QStringList {"bestmove"};
     EXPECT_NO_THROW(rig.Controller.MyEngineOutput(batch)) << "a bare bestmove is ignored";
-    batch.Lines = QStringList{"bestmove z9z9 ponder a0a1"};
+    batch.Lines = QStringList {"bestmove z9z9 ponder a0a1"};
     EXPECT_THROW(rig.Controller.MyEngineOutput(batch), std::runtime_error) << "squares off the board are illegal";
 }
 
@@ -274,8 +286,9 @@ TEST(Controller, TakeBackWhilePonderingDiscardsAndPondersWithoutPrediction)
 
 TEST(Controller, DemonstrationAsksAndKeepsTheMoveNowPeriod)
 {
-    TRig rig("on go#1: say bestmove h2e2\non go#2: sleep 100 | say bestmove h9g7\non go#3: sleep 100 | say bestmove h0g2\n"
-             "on stop: say bestmove i9h9\n");
+    TRig rig(
+        "on go#1: say bestmove h2e2\non go#2: sleep 100 | say bestmove h9g7\non go#3: sleep 100 | say bestmove h0g2\n"
+        "on stop: say bestmove i9h9\n");
     rig.Level.TimeOut = 30;
     rig.Controller.NewLevel();
     QStringList asked;
@@ -285,17 +298,16 @@ TEST(Controller, DemonstrationAsksAndKeepsTheMoveNowPeriod)
     });
     EXPECT_FALSE(rig.Controller.DemoOn()) << "declined";
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].startsWith("确定从当前局面,以 (每步8层 超时30秒) 的配置开始自动演示吗?")) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].startsWith("确定从当前局面,以 (每步8层 超时30秒) 的配置开始自动演示吗?"))
+        << asked[0].toStdString();
     rig.Controller.ToggleDemo([](const QString&) { return true; });
     EXPECT_TRUE(rig.Controller.DemoOn());
     EXPECT_EQ(rig.Controller.Mode(), gmDemo);
     EXPECT_FALSE(rig.Controller.Commands().Pre) << "navigation is off";
-    ASSERT_TRUE(rig.WaitMoves(1));
-    const int afterFirst = rig.Controller.MoveNowRemaining();
     ASSERT_TRUE(rig.WaitMoves(3));
+    // The period runs on across the moves (pinned without a clock in SearchCoordinatorTest).
     EXPECT_TRUE(rig.Controller.MoveNowTimerRunning());
-    // The period runs on across the moves: it is not started again for each search.
-    EXPECT_LT(rig.Controller.MoveNowRemaining(), afterFirst - 150);
+    EXPECT_EQ(rig.Controller.MoveNowPeriod(), 30000);
     ASSERT_TRUE(rig.WaitSent(rig.Fen({"h2e2", "h9g7", "h0g2"})));
     rig.Controller.ToggleDemo([](const QString& q) { return q == "确定要停止自动演示吗?"; });
     EXPECT_FALSE(rig.Controller.DemoOn());
@@ -317,16 +329,53 @@ TEST(Controller, AnEngineThatEndsIsReportedAndTheGameStays)
     EXPECT_EQ(rig.Controller.Mode(), gmIdle);
 }
 
-TEST(Controller, BestmoveParsing)
+TEST(Controller, AnEngineThatEndsDuringItsStartIsOnlyAFailedStart)
 {
-    int s, d, ps, pd;
-    ASSERT_TRUE(TGameController::ParseBestMove("bestmove h2e2 ponder h9g7", s, d, ps, pd));
-    EXPECT_EQ(MakeMoveCode(s, d), MoveOf("h2e2"));
-    EXPECT_EQ(MakeMoveCode(ps, pd), MoveOf("h9g7"));
-    ASSERT_TRUE(TGameController::ParseBestMove("bestmove b0c2", s, d, ps, pd));
-    EXPECT_EQ(ps, 0);
-    EXPECT_FALSE(TGameController::ParseBestMove("bestmove", s, d, ps, pd));
-    EXPECT_FALSE(TGameController::ParseBestMove("bestmovex h2e2", s, d, ps, pd));
+    QTemporaryDir dir;
+    QFile f(dir.filePath("script.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("on uci: exit 3\n");
+    f.close();
+    qputenv("KELMIRA_FAKE_SCRIPT", dir.filePath("script.txt").toUtf8());
+    TEngineLevel level;
+    TGameController controller(level);
+    QStringList ended;
+    QObject::connect(&controller, &TGameController::EngineEnded, [&](const QString& m) { ended << m; });
+    EXPECT_FALSE(controller.StartEngine(FAKE_ENGINE, dir.path(), TEngineDialect::Vantor, false));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ended.isEmpty()) << "the failed start is the one message";
+    controller.SetEngineRole(0);
+    EXPECT_EQ(controller.Mode(), gmIdle) << "no engine: nothing to search with";
+}
+
+TEST(Controller, TheAsynchronousStartReturnsAtOnceAndReportsTheEngine)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath("script.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("on uci: say id name fake | say uciok\non isready: say readyok\non go: say bestmove h2e2\n");
+    f.close();
+    qputenv("KELMIRA_FAKE_SCRIPT", dir.filePath("script.txt").toUtf8());
+    ASSERT_TRUE(QFile::copy(FAKE_ENGINE, dir.filePath("engine")));
+    QFile::setPermissions(dir.filePath("engine"), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+    TEngineLevel level;
+    TGameController controller(level);
+    int started = 0;
+    std::vector<bool> finished;
+    QObject::connect(&controller, &TGameController::GameStarted, [&] { ++started; });
+    QObject::connect(&controller, &TGameController::EngineStartFinished, [&](bool ok) { finished.push_back(ok); });
+    controller.StartNewGame(kStart, true);
+    EXPECT_EQ(started, 1) << "every new game is announced";
+    TEngineSettings settings;
+    settings.EngineFileName = "engine";
+    controller.StartEngineAsync(settings, dir.path() + "/");
+    EXPECT_TRUE(finished.empty()) << "the call does not wait for the engine";
+    ASSERT_TRUE(WaitUntil([&] { return !finished.empty(); }));
+    EXPECT_EQ(finished, std::vector<bool> {true});
+    controller.SetEngineRole(0);
+    ASSERT_TRUE(WaitUntil([&] { return controller.Game.LastIndex() == 1; }));
+    EXPECT_EQ(controller.Engine()->EngineName().toStdString(), "fake");
+    EXPECT_EQ(started, 1) << "starting the engine starts no new game";
 }
 
 } // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum TGameMode : uint8_t { gmIdle = 0, gmThinking = 1, gmPondering = 2, gmAnalyzing = 3, gmDemo = 4 };
+
+// Which commands the views offer.
+struct TCommandStates {
+    bool BoardClicks = true;
+    bool AiRed = true, AiBlack = true, Analyze = true; // enabled
+    bool AiRedPressed = false, AiBlackPressed = false, AnalyzePressed = false;
+    bool MoveNow = false;
+    bool Demo = true, DemoPressed = false;
+    bool FileOpen = true, EditPosition = true, FileNew = true;
+    bool First = false, PreFive = false, Pre = false, Goto = false, Next = false, NextFive = false, Last = false;
+    bool Rollback = false;
+    std::string GotoCaption = "000/000";
+
+    bool operator==(const TCommandStates&) const = default;
+};
+
+// Everything the commands depend on.
+struct TControlState {
+    TGameMode Mode = gmIdle;
+    int EngineRole = -1; // -1 none, 0 red, 1 black, 2 analysis
+    bool DemoOn = false;
+    bool MoveNowEnabled = false;
+    int Index = 0; // the shown history entry
+    int LastIndex = 0; // the last history entry
+};
+
+// The commands a state allows: the one place that decides them.
+TCommandStates CommandStatesFor(const TControlState& state);

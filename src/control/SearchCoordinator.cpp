@@ -1,0 +1,309 @@
+#include "control/SearchCoordinator.h"
+
+#include "engine/EngineLine.h"
+#include "rules/Gbk.h"
+#include "rules/StringTable.h"
+
+#include <stdexcept>
+
+TSearchCoordinator::TSearchCoordinator(TGameModel& model, TEngineLevel& level, TGameClocks& clocks, ISearchHost& host)
+    : PvLines(model.Game)
+    , m_Model(model)
+    , m_Level(level)
+    , m_Clocks(clocks)
+    , m_Host(host)
+{
+}
+
+TControlState TSearchCoordinator::State() const
+{
+    TControlState s;
+    s.Mode = m_Mode;
+    s.EngineRole = m_EngineRole;
+    s.DemoOn = m_DemoOn;
+    s.MoveNowEnabled = m_MoveNowEnabled;
+    s.Index = m_Model.Game.Index;
+    s.LastIndex = m_Model.Game.LastIndex();
+    return s;
+}
+
+void TSearchCoordinator::SetMode(TGameMode mode)
+{
+    m_Mode = mode;
+    m_MoveNowEnabled = mode == gmThinking || mode == gmAnalyzing || mode == gmDemo;
+    m_Host.ShowMode();
+}
+
+void TSearchCoordinator::EngineEnded()
+{
+    m_EngineGone = true;
+    FIgnoreTimes = 0;
+    m_Host.StopMoveNowTimer();
+    SetMode(gmIdle);
+}
+
+void TSearchCoordinator::ClearLines()
+{
+    m_Host.ClearSearchLines();
+    PvLines.Reset();
+    m_Host.ShowStatus(std::string());
+}
+
+void TSearchCoordinator::Search(const std::string& position, const std::string& go)
+{
+    m_Engine->Go(position, go);
+}
+
+std::string TSearchCoordinator::GoCommand(bool ponder) const
+{
+    const int side = m_Model.Game.m_Side;
+    return m_Level.BuildGoCommand(ponder, m_Clocks.Remaining(side), m_Clocks.RedRemaining, m_Clocks.BlackRemaining);
+}
+
+// Searches
+
+void TSearchCoordinator::AbandonSearch()
+{
+    // A search being abandoned already is not counted twice.
+    if (m_Engine && m_Engine->Thinking() && FIgnoreTimes == 0) {
+        ++FIgnoreTimes;
+        m_Engine->Stop();
+    }
+}
+
+void TSearchCoordinator::MoveNow()
+{
+    if (m_Engine && m_Engine->Thinking()) {
+        m_MoveNowEnabled = false;
+        m_Host.ShowCommands();
+        m_Engine->Stop();
+    }
+}
+
+void TSearchCoordinator::MoveNowTick()
+{
+    if (m_MoveNowEnabled)
+        MoveNow();
+}
+
+void TSearchCoordinator::ThinkNext(bool keepClock)
+{
+    TccPosition& game = m_Model.Game;
+    if (!HasEngine()) {
+        SetMode(gmIdle);
+        m_Model.ClearSelection();
+        return;
+    }
+    const int side = game.m_Side;
+    if (game.Index == game.LastIndex() && game.IsMated()) {
+        SetMode(gmIdle);
+        if (m_EngineRole == 2)
+            m_EngineRole = -1; // the analysis button is released
+        m_Host.StopMoveNowTimer();
+        m_Host.StopClock(false);
+        m_Host.ShowStatus(LoadStr(side == 1 ? 7000 : 7001));
+        m_Host.ShowCommands();
+        m_Model.ClearSelection();
+        return;
+    }
+    if (!keepClock)
+        m_Host.StartClock();
+
+    const std::string fen = game.GetEngineFen();
+    if (m_EngineRole == side || m_DemoOn) {
+        const int book = m_OwnBook && ChooseBookMove ? ChooseBookMove(game) : 0;
+        if (book) {
+            m_PonderSrc = m_PonderDst = 0;
+            m_Host.PostBookMove(book);
+            m_Model.ClearSelection();
+            return;
+        }
+        if (m_Level.TimeOut != 0)
+            m_Host.StartMoveNowTimer(m_Level.TimeOut * 1000);
+        if (m_Mode == gmPondering) {
+            if (m_PonderSrc != 0 && m_PonderSrc == m_Model.SelectedFrom && m_PonderDst == m_Model.SelectedTo) {
+                m_Engine->PonderHit();
+            } else {
+                // The lines of the missed ponder search stay in the table until new ones come.
+                AbandonSearch();
+                PvLines.Reset();
+                m_Host.ShowStatus(std::string());
+                Search(fen, GoCommand(false));
+            }
+            SetMode(gmThinking);
+            m_PonderSrc = m_PonderDst = 0;
+        } else {
+            ClearLines();
+            Search(fen, GoCommand(false));
+            SetMode(m_DemoOn ? gmDemo : gmThinking);
+        }
+        m_MoveNowEnabled = true;
+        m_Host.ShowCommands();
+    } else {
+        m_MoveNowEnabled = false;
+        m_Host.StopMoveNowTimer();
+        if (m_EngineRole == 2) {
+            ClearLines();
+            Search(fen, "go infinite");
+            SetMode(gmAnalyzing);
+        } else if (m_PonderOn && m_EngineRole == 1 - side) {
+            ClearLines();
+            // A prediction that is no legal reply is no prediction.
+            if (m_PonderSrc != 0 && !game.IsLegalMove(m_PonderSrc, m_PonderDst))
+                m_PonderSrc = m_PonderDst = 0;
+            if (m_PonderSrc != 0)
+                Search(game.GetEngineFenAfter(m_PonderSrc, m_PonderDst), GoCommand(true));
+            else
+                Search(fen, "go infinite");
+            SetMode(gmPondering);
+        } else {
+            SetMode(gmIdle);
+        }
+    }
+    m_Model.ClearSelection();
+}
+
+void TSearchCoordinator::Debug(const std::string& line)
+{
+    const std::string text = line + ",FIgnoreTimes=" + std::to_string(FIgnoreTimes) + ".";
+    m_Host.ShowDebugLine("[DEBUG]" + text);
+    if (m_Engine)
+        m_Engine->WriteDebug(text);
+}
+
+void TSearchCoordinator::EngineOutput(const TEngineBatch& batch)
+{
+    // While pondering on a prediction the lines start after it, and their
+    // scores are black's when black is to move in the searched position.
+    auto viewArgs = [this](bool& prefix, int& s, int& d, bool& redView) {
+        prefix = m_Mode == gmPondering && m_PonderSrc != 0;
+        s = prefix ? m_PonderSrc : 0;
+        d = prefix ? m_PonderDst : 0;
+        redView = prefix ? m_Model.Game.m_Side == 1 : m_Model.Game.m_Side == 0;
+    };
+    for (const TEngineLine& line : batch.Lines) {
+        const bool best = line.Kind == TEngineLineKind::BestMove;
+        if (FIgnoreTimes > 0) {
+            if (best) {
+                Debug(line.Text);
+                --FIgnoreTimes;
+            }
+            continue;
+        }
+        if (line.Kind == TEngineLineKind::Info && IsPvLine(line.Text)) {
+            bool prefix, redView;
+            int s, d;
+            viewArgs(prefix, s, d, redView);
+            if (PvLines.ParseLine(line.Text, prefix, s, d, redView))
+                m_Host.AddSearchLine(m_Mode, PvLines.CurrentLine, PvLines.Fen);
+        } else if (best) {
+            Debug(line.Text);
+            if (line.MoveText.empty())
+                continue; // a bare "bestmove" plays nothing
+            m_PonderSrc = SrcOf(line.Ponder);
+            m_PonderDst = DstOf(line.Ponder);
+            if (line.Move == 0 || !m_Model.Game.IsLegalMove(SrcOf(line.Move), DstOf(line.Move)))
+                throw std::runtime_error("Engine send invalidate move.(" + line.Text + ")");
+            m_Host.PlayEngineMove(SrcOf(line.Move), DstOf(line.Move));
+        }
+    }
+    // The result of a game that has just ended stays in the panel.
+    TccPosition& game = m_Model.Game;
+    const bool ended = game.Index == game.LastIndex() && game.IsMated();
+    if (!batch.Lines.empty() && !ended) {
+        std::vector<std::string> lines;
+        lines.reserve(batch.Lines.size());
+        for (const TEngineLine& l : batch.Lines)
+            lines.push_back(l.Text);
+        bool prefix, redView;
+        int s, d;
+        viewArgs(prefix, s, d, redView);
+        m_Host.ShowStatus(GbkToUtf8(PvLines.Summary(lines, prefix, s, d, redView)));
+    }
+}
+
+void TSearchCoordinator::EngineOutput(const std::vector<std::string>& lines)
+{
+    TEngineBatch batch;
+    for (const std::string& line : lines)
+        batch.Lines.push_back(ParseEngineLine(line));
+    EngineOutput(batch);
+}
+
+// Roles, options, games
+
+void TSearchCoordinator::SetEngineRole(int role)
+{
+    AbandonSearch();
+    if (m_Mode != gmIdle)
+        SetMode(gmIdle);
+    m_EngineRole = role;
+    m_Host.ShowCommands();
+    ThinkNext(false);
+}
+
+void TSearchCoordinator::SetPonder(bool on)
+{
+    m_PonderOn = on;
+    if (m_Engine)
+        m_Engine->SetOption("Ponder", on ? "true" : "false");
+    if (!on && m_Mode == gmPondering) {
+        AbandonSearch();
+        SetMode(gmIdle);
+    }
+}
+
+void TSearchCoordinator::NewGame(bool tellEngine)
+{
+    m_Host.ClearSearchLines();
+    m_PonderSrc = m_PonderDst = 0;
+    m_EngineRole = -1;
+    AbandonSearch();
+    m_DemoOn = false;
+    if (tellEngine && m_Engine)
+        m_Engine->NewGame();
+    SetMode(gmIdle);
+    PvLines.Reset();
+    m_Host.ShowStatus(std::string());
+}
+
+void TSearchCoordinator::PositionChanged()
+{
+    if (m_EngineRole == 2)
+        AbandonSearch();
+    ThinkNext(false);
+}
+
+void TSearchCoordinator::TakenBack()
+{
+    m_PonderSrc = m_PonderDst = 0;
+    m_Host.ShowStatus(std::string());
+}
+
+void TSearchCoordinator::SetDemo(bool on)
+{
+    if (on) {
+        m_DemoOn = true;
+        SetMode(gmDemo);
+        m_Clocks.ResetForLevel(m_Level);
+        m_Host.ShowClocks();
+        ThinkNext(false);
+    } else {
+        AbandonSearch();
+        m_DemoOn = false;
+        m_Host.StopClock(false);
+        m_EngineRole = -1;
+        SetMode(gmIdle);
+    }
+}
+
+void TSearchCoordinator::LevelChanged()
+{
+    if (m_Level.TimeOut != 0) {
+        m_Host.SetMoveNowPeriod(m_Level.TimeOut * 1000);
+        if (m_Engine && m_Engine->Thinking() && m_MoveNowEnabled)
+            m_Host.StartMoveNowTimer(m_Level.TimeOut * 1000);
+    } else {
+        m_Host.StopMoveNowTimer();
+    }
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "control/CommandStates.h"
+#include "control/EngineLink.h"
+#include "control/GameClocks.h"
+#include "control/GameModel.h"
+#include "search/EngineLevel.h"
+#include "search/PvLines.h"
+
+#include <functional>
+#include <string>
+
+struct TEngineBatch;
+
+// What the coordinator asks of the side that owns the timers and the views.
+class ISearchHost {
+public:
+    virtual ~ISearchHost() = default;
+    // A legal move of the engine, to be played now like a user's move.
+    virtual void PlayEngineMove(int src, int dst) = 0;
+    // A book move, to be played after the current handling has ended.
+    virtual void PostBookMove(int move) = 0;
+    virtual void StartClock() = 0;
+    virtual void StopClock(bool charge) = 0;
+    // Starts the move-now timer with the period unless it runs: a running one keeps its period.
+    virtual void StartMoveNowTimer(int ms) = 0;
+    // A new period, taken at once by a running timer.
+    virtual void SetMoveNowPeriod(int ms) = 0;
+    virtual void StopMoveNowTimer() = 0;
+    virtual void ShowClocks() = 0;
+    virtual void ShowMode() = 0;
+    // The state behind the commands may have changed.
+    virtual void ShowCommands() = 0;
+    virtual void ShowStatus(const std::string& utf8) = 0;
+    virtual void ClearSearchLines() = 0;
+    virtual void AddSearchLine(int type, const TPvLine& line, const std::string& fen) = 0;
+    virtual void ShowDebugLine(const std::string& text) = 0;
+};
+
+// Who searches what: the engine's own moves, pondering on the user's time,
+// analysis, the demonstration, moving now, and abandoning searches whose
+// answers must not be played (FIgnoreTimes counts them). Plain C++ over an
+// engine interface; the host owns the clocks' timers and the views.
+//
+// An engine move that is not legal raises std::runtime_error
+// "Engine send invalidate move.(LINE)" and nothing is played.
+class TSearchCoordinator {
+public:
+    TSearchCoordinator(TGameModel& model, TEngineLevel& level, TGameClocks& clocks, ISearchHost& host);
+
+    // The engine to use, or nullptr while there is none.
+    void SetEngine(IEngineLink* engine) { m_Engine = engine; }
+    // The engine has ended: no more searches; the mode goes idle.
+    void EngineEnded();
+    bool HasEngine() const { return m_Engine && !m_EngineGone; }
+
+    // What happens after a move or a change of role: book, search, ponder, analysis or nothing.
+    void ThinkNext(bool keepClock);
+    // Stops the running search and discards its answer (counted once per search).
+    void AbandonSearch();
+    // Makes the searching engine answer now.
+    void MoveNow();
+    // The move-now timer fired.
+    void MoveNowTick();
+    void SetEngineRole(int role);
+    void SetPonder(bool on);
+    void SetOwnBook(bool on) { m_OwnBook = on; }
+    // A new game: role none, no prediction, no demonstration, an empty table.
+    void NewGame(bool tellEngine);
+    // The history changed under the search (navigation): analysis restarts.
+    void PositionChanged();
+    // After a take-back: no prediction, an empty status.
+    void TakenBack();
+    void SetDemo(bool on);
+    // The level changed: the move-now period follows.
+    void LevelChanged();
+
+    // Engine output, typed at the edge of the link.
+    void EngineOutput(const TEngineBatch& batch);
+    void EngineOutput(const std::vector<std::string>& lines);
+
+    // A book move (src * 256 + dst) for the position, or 0: unset means no book.
+    std::function<int(const TccPosition&)> ChooseBookMove;
+
+    TGameMode Mode() const { return m_Mode; }
+    int EngineRole() const { return m_EngineRole; }
+    bool DemoOn() const { return m_DemoOn; }
+    bool PonderOn() const { return m_PonderOn; }
+    int IgnoreTimes() const { return FIgnoreTimes; }
+    int PonderSrc() const { return m_PonderSrc; }
+    int PonderDst() const { return m_PonderDst; }
+    TControlState State() const;
+
+    TPvLines PvLines;
+
+private:
+    void SetMode(TGameMode mode);
+    void ClearLines();
+    void Search(const std::string& position, const std::string& go);
+    void Debug(const std::string& line);
+    std::string GoCommand(bool ponder) const;
+
+    TGameModel& m_Model;
+    TEngineLevel& m_Level;
+    TGameClocks& m_Clocks;
+    ISearchHost& m_Host;
+    IEngineLink* m_Engine = nullptr;
+
+    TGameMode m_Mode = gmIdle;
+    int FIgnoreTimes = 0;
+    int m_PonderSrc = 0, m_PonderDst = 0;
+    int m_EngineRole = -1;
+    bool m_PonderOn = false;
+    bool m_OwnBook = false;
+    bool m_DemoOn = false;
+    bool m_MoveNowEnabled = false;
+    bool m_EngineGone = false;
+};

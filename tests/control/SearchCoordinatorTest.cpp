@@ -1,0 +1,240 @@
+#include "control/SearchCoordinator.h"
+#include "TestPositions.h"
+
+#include "engine/EngineLine.h"
+#include "rules/Gbk.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// An engine that records what it is told; a test decides when it answers.
+struct TFakeEngine : IEngineLink {
+    std::vector<std::string> Sent, Debug;
+    bool Busy = false;
+    void Go(const std::string& position, const std::string& go) override
+    {
+        Sent.push_back(position);
+        Sent.push_back(go);
+        Busy = true;
+    }
+    void Stop() override { Sent.push_back("stop"); }
+    void PonderHit() override { Sent.push_back("ponderhit"); }
+    void NewGame() override { Sent.push_back("ucinewgame"); }
+    void SetOption(const std::string& name, const std::string& value) override
+    {
+        Sent.push_back("setoption name " + name + " value " + value);
+    }
+    bool Thinking() const override { return Busy; }
+    void WriteDebug(const std::string& text) override { Debug.push_back(text); }
+};
+
+// The host as the controller is: moves are played, timers are flags.
+struct TRig : ISearchHost {
+    TEngineLevel Level;
+    TGameClocks Clocks;
+    TGameModel Model;
+    TFakeEngine Engine;
+    TSearchCoordinator Search {Model, Level, Clocks, *this};
+    std::vector<int> Posted;
+    std::vector<std::string> Status {""}, DebugLines;
+    std::vector<TPvLine> Lines;
+    int Cleared = 0, TimerStarts = 0, TimerPeriod = 0;
+    bool ClockRunning = false, TimerRunning = false;
+
+    TRig() { Search.SetEngine(&Engine); }
+
+    void PlayEngineMove(int src, int dst) override
+    {
+        Model.Play(src, dst);
+        Search.ThinkNext(false);
+    }
+    void PostBookMove(int move) override { Posted.push_back(move); }
+    void StartClock() override { ClockRunning = true; }
+    void StopClock(bool) override { ClockRunning = false; }
+    void StartMoveNowTimer(int ms) override
+    {
+        if (TimerRunning)
+            return;
+        TimerRunning = true;
+        TimerPeriod = ms;
+        ++TimerStarts;
+    }
+    void SetMoveNowPeriod(int ms) override { TimerPeriod = ms; }
+    void StopMoveNowTimer() override { TimerRunning = false; }
+    void ShowClocks() override { }
+    void ShowMode() override { }
+    void ShowCommands() override { }
+    void ShowStatus(const std::string& utf8) override { Status.push_back(utf8); }
+    void ClearSearchLines() override { ++Cleared; }
+    void AddSearchLine(int, const TPvLine& line, const std::string&) override { Lines.push_back(line); }
+    void ShowDebugLine(const std::string& text) override { DebugLines.push_back(text); }
+
+    // The user's move, then whatever follows it.
+    void UserPlays(const char* move)
+    {
+        const int m = MoveOf(move);
+        ASSERT_EQ(Model.Click(SrcOf(m), false), TGameModel::ckSelected);
+        ASSERT_EQ(Model.Click(DstOf(m), false), TGameModel::ckMove);
+        Model.Play(SrcOf(m), DstOf(m));
+        Search.ThinkNext(false);
+    }
+    // The engine's output; a best move ends its search.
+    void Answer(const std::vector<std::string>& lines)
+    {
+        TEngineBatch batch;
+        for (const std::string& l : lines) {
+            batch.Lines.push_back(ParseEngineLine(l));
+            if (batch.Lines.back().Kind == TEngineLineKind::BestMove)
+                Engine.Busy = false;
+        }
+        Search.EngineOutput(batch);
+    }
+    std::string Fen(const std::vector<std::string>& moves) const
+    {
+        return PlayMoves(TccPosition::StartFen, moves).GetEngineFen();
+    }
+};
+
+TEST(SearchCoordinator, TheEngineSearchesItsTurnAndItsAnswerIsPlayed)
+{
+    TRig rig;
+    rig.Search.SetEngineRole(1);
+    EXPECT_EQ(rig.Search.Mode(), gmIdle);
+    EXPECT_TRUE(rig.Engine.Sent.empty()) << "red, the user, moves first";
+    rig.UserPlays("h2e2");
+    EXPECT_EQ(rig.Search.Mode(), gmThinking);
+    EXPECT_EQ(rig.Engine.Sent, (std::vector<std::string> {rig.Fen({"h2e2"}), "go depth 8"}));
+    EXPECT_TRUE(rig.ClockRunning);
+    rig.Answer({"info depth 8 score 12 time 100 nodes 5 pv h9g7 h0g2", "bestmove h9g7"});
+    ASSERT_EQ(rig.Model.Game.LastIndex(), 2);
+    EXPECT_EQ(rig.Model.Game.m_MoveList[2].IccsText, "h9g7");
+    EXPECT_EQ(rig.Search.Mode(), gmIdle);
+    ASSERT_EQ(rig.Lines.size(), 1u);
+    EXPECT_EQ(rig.Lines[0].Score, "-12") << "scores are shown from red's side";
+    EXPECT_EQ(GbkToUtf8(rig.Lines[0].Variation), "马８进７ 马二进三 ");
+    EXPECT_EQ(rig.DebugLines, std::vector<std::string> {"[DEBUG]bestmove h9g7,FIgnoreTimes=0."});
+}
+
+TEST(SearchCoordinator, APredictedReplyIsAPonderHitAnyOtherIsAbandoned)
+{
+    TRig rig;
+    rig.Search.SetPonder(true);
+    rig.Search.SetEngineRole(0);
+    rig.Answer({"bestmove h2e2 ponder h9g7"});
+    ASSERT_EQ(rig.Search.Mode(), gmPondering);
+    EXPECT_EQ(rig.Engine.Sent.back(), "go ponder depth 8");
+    EXPECT_EQ(rig.Engine.Sent[rig.Engine.Sent.size() - 2], rig.Fen({"h2e2", "h9g7"}));
+    // The prediction: one word to the engine, the ponder lines stay.
+    const size_t before = rig.Engine.Sent.size();
+    const int cleared = rig.Cleared;
+    rig.UserPlays("h9g7");
+    EXPECT_EQ(std::vector<std::string>(rig.Engine.Sent.begin() + before, rig.Engine.Sent.end()),
+        std::vector<std::string> {"ponderhit"});
+    EXPECT_EQ(rig.Cleared, cleared);
+    EXPECT_EQ(rig.Search.Mode(), gmThinking);
+    rig.Answer({"bestmove h0g2 ponder i9h9"});
+    ASSERT_EQ(rig.Search.Mode(), gmPondering);
+    // Another reply: the ponder search is stopped and its answer discarded.
+    const size_t missed = rig.Engine.Sent.size();
+    rig.UserPlays("b9c7");
+    EXPECT_EQ(rig.Search.IgnoreTimes(), 1);
+    EXPECT_EQ(std::vector<std::string>(rig.Engine.Sent.begin() + missed, rig.Engine.Sent.end()),
+        (std::vector<std::string> {"stop", rig.Fen({"h2e2", "h9g7", "h0g2", "b9c7"}), "go depth 8"}));
+    rig.Answer({"bestmove i9h9"});
+    EXPECT_EQ(rig.Model.Game.LastIndex(), 4) << "the discarded answer was not played";
+    EXPECT_EQ(rig.Search.IgnoreTimes(), 0);
+    EXPECT_EQ(rig.Engine.Debug.back(), "bestmove i9h9,FIgnoreTimes=1.");
+}
+
+TEST(SearchCoordinator, ASearchIsAbandonedOnce)
+{
+    TRig rig;
+    rig.Search.SetEngineRole(0);
+    ASSERT_TRUE(rig.Engine.Busy);
+    rig.Search.AbandonSearch();
+    rig.Search.AbandonSearch();
+    EXPECT_EQ(rig.Search.IgnoreTimes(), 1);
+    EXPECT_EQ(std::count(rig.Engine.Sent.begin(), rig.Engine.Sent.end(), "stop"), 1);
+}
+
+TEST(SearchCoordinator, BadBestMovesAreErrorsAndABareOneIsIgnored)
+{
+    TRig rig;
+    rig.Search.SetEngineRole(0);
+    for (const char* bad : {"bestmove a0a4", "bestmove z9z9 ponder a0a1", "bestmove h2"}) {
+        try {
+            rig.Answer({bad});
+            ADD_FAILURE() << bad;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Engine send invalidate move.(") + bad + ")");
+        }
+        EXPECT_EQ(rig.Model.Game.LastIndex(), 0);
+        EXPECT_EQ(rig.Search.Mode(), gmThinking);
+    }
+    EXPECT_NO_THROW(rig.Answer({"bestmove"}));
+    EXPECT_EQ(rig.Model.Game.LastIndex(), 0);
+}
+
+TEST(SearchCoordinator, ABookMoveIsPostedInsteadOfASearch)
+{
+    TRig rig;
+    rig.Search.ChooseBookMove = [](const TccPosition&) { return MoveOf("h2e2"); };
+    rig.Search.SetEngineRole(0);
+    EXPECT_TRUE(rig.Posted.empty()) << "the book is not on";
+    EXPECT_EQ(rig.Engine.Sent.back(), "go depth 8");
+    rig.Search.SetOwnBook(true);
+    rig.Search.SetEngineRole(0);
+    EXPECT_EQ(rig.Posted, std::vector<int> {MoveOf("h2e2")});
+    EXPECT_EQ(rig.Engine.Sent.back(), "stop") << "the search before is abandoned, no new one starts";
+    EXPECT_EQ(rig.Search.PonderSrc(), 0);
+}
+
+TEST(SearchCoordinator, MateEndsTheGame)
+{
+    TRig rig;
+    rig.Model.NewGame("3k5/2R6/7R1/9/9/9/9/9/9/4K4 w");
+    rig.Search.SetEngineRole(2);
+    EXPECT_EQ(rig.Search.Mode(), gmAnalyzing);
+    rig.Search.AbandonSearch();
+    rig.Answer({"bestmove a0a1"}); // the abandoned analysis ends
+    rig.UserPlays("h7h9");
+    EXPECT_EQ(rig.Search.Mode(), gmIdle);
+    EXPECT_EQ(rig.Search.EngineRole(), -1) << "the analysis button is released";
+    EXPECT_EQ(rig.Status.back(), "red mate.");
+    EXPECT_FALSE(rig.ClockRunning);
+}
+
+TEST(SearchCoordinator, TheMoveNowPeriodRunsOnAcrossTheDemonstration)
+{
+    TRig rig;
+    rig.Level.TimeOut = 30;
+    rig.Search.SetDemo(true);
+    EXPECT_EQ(rig.Search.Mode(), gmDemo);
+    EXPECT_EQ(rig.TimerStarts, 1);
+    EXPECT_EQ(rig.TimerPeriod, 30000);
+    rig.Answer({"bestmove h2e2"});
+    rig.Answer({"bestmove h9g7"});
+    EXPECT_EQ(rig.Model.Game.LastIndex(), 2);
+    EXPECT_EQ(rig.TimerStarts, 1) << "a running period is not started again for each search";
+    // The timer firing makes the engine move now, once.
+    rig.Search.MoveNowTick();
+    rig.Search.MoveNowTick();
+    EXPECT_EQ(std::count(rig.Engine.Sent.begin(), rig.Engine.Sent.end(), "stop"), 1);
+    rig.Search.SetDemo(false);
+    EXPECT_EQ(rig.Search.Mode(), gmIdle);
+    EXPECT_EQ(rig.Search.IgnoreTimes(), 1) << "the demonstration's last search is abandoned";
+}
+
+TEST(SearchCoordinator, AnEndedEngineIsAskedNothing)
+{
+    TRig rig;
+    rig.Search.EngineEnded();
+    rig.Search.SetEngineRole(0);
+    EXPECT_EQ(rig.Search.Mode(), gmIdle);
+    EXPECT_TRUE(rig.Engine.Sent.empty());
+}
+
+} // namespace
