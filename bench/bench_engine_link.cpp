@@ -3,6 +3,7 @@
 // to the queued next search being written to the engine.
 // Run: build/bench/bench_engine_link [LINES]   (default 200000)
 #include "engine/Engine.h"
+#include "engine/EventWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,19 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-namespace {
-
-bool WaitUntil(const std::function<bool()>& done, qint64 ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -78,8 +66,8 @@ int main(int argc, char** argv)
     engine.Go("fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1", "go infinite");
     WaitUntil([&] { return bestmoves == 1; }, 120000);
     const double seconds = clock.nsecsElapsed() / 1e9;
-    std::printf("%lld lines in %.3f s: %.0f lines per second\n", static_cast<long long>(received), seconds,
-                received / seconds);
+    std::printf(
+        "%lld lines in %.3f s: %.0f lines per second\n", static_cast<long long>(received), seconds, received / seconds);
 
     // Latency: searches queued behind a running one, 50 times.
     bestmoves = 0;
@@ -94,6 +82,6 @@ int main(int argc, char** argv)
     std::sort(latencyUs.begin(), latencyUs.end());
     if (!latencyUs.empty())
         std::printf("bestmove to queued search written: median %.1f us, worst %.1f us (%zu searches)\n",
-                    latencyUs[latencyUs.size() / 2], latencyUs.back(), latencyUs.size());
+            latencyUs[latencyUs.size() / 2], latencyUs.back(), latencyUs.size());
     return 0;
 }

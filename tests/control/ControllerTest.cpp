@@ -1,5 +1,6 @@
 #include "TestPositions.h"
 #include "control/GameController.h"
+#include "engine/EventWait.h"
 
 #include "rules/Gbk.h"
 
@@ -20,15 +21,6 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
 }
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
 
 const std::string kStart = TccPosition::StartFen;
 

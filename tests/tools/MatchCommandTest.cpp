@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -26,7 +27,7 @@ TRun Match(const QStringList& args, const QString& fakeScript = {})
         env.insert("KELMIRA_FAKE_SCRIPT", dir.filePath("script.txt"));
     }
     p.setProcessEnvironment(env);
-    p.start(KELMIRA_TOOL, QStringList{"match"} + args);
+    p.start(KELMIRA_TOOL, QStringList {"match"} + args);
     p.waitForFinished(120000);
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
@@ -41,11 +42,13 @@ TEST(Match, PlaysGamesWithAlternatingColoursAndWritesThem)
     const TRun r = Match({"--games", "2", "--level", "depth:1", "--maxplies", "12", "--pgn", pgn, kVantor, kVantor});
     ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
     const QStringList lines = r.Out.split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 3) << r.Out.toStdString();
+    ASSERT_EQ(lines.size(), 4) << r.Out.toStdString();
     EXPECT_TRUE(lines[0].startsWith("Game 1: vantor")) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains("1/2-1/2 (move limit, 12 plies)")) << lines[0].toStdString();
     EXPECT_TRUE(lines[2].startsWith("Score of vantor")) << lines[2].toStdString();
     EXPECT_TRUE(lines[2].endsWith(": 0 - 0 - 2")) << lines[2].toStdString();
+    EXPECT_TRUE(QRegularExpression("^Runner CPU time: \\d+\\.\\d\\d s$").match(lines[3]).hasMatch())
+        << lines[3].toStdString();
     QFile f(pgn);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();
@@ -90,9 +93,9 @@ TEST(Match, FensFileAndClockLevel)
 
 TEST(Match, BadArguments)
 {
-    for (const QStringList& args : {QStringList{}, QStringList{kVantor}, QStringList{"--level", "depth:x", kVantor, kVantor},
-                                    QStringList{"--games", "0", kVantor, kVantor}, QStringList{"chess:/bin/true", kVantor},
-                                    QStringList{"--fens", "/nonexistent", kVantor, kVantor}}) {
+    for (const QStringList& args : {QStringList {}, QStringList {kVantor},
+             QStringList {"--level", "depth:x", kVantor, kVantor}, QStringList {"--games", "0", kVantor, kVantor},
+             QStringList {"chess:/bin/true", kVantor}, QStringList {"--fens", "/nonexistent", kVantor, kVantor}}) {
         const TRun r = Match(args);
         EXPECT_EQ(r.Code, 1) << args.join(' ').toStdString();
         EXPECT_FALSE(r.Err.isEmpty());

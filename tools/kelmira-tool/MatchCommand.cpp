@@ -1,6 +1,7 @@
 #include "MatchCommand.h"
 
 #include "engine/Engine.h"
+#include "engine/EventWait.h"
 #include "records/LogFile.h"
 #include "records/PgnWriter.h"
 #include "rules/ccPosition.h"
@@ -11,16 +12,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <memory>
 #include <ostream>
+#include <sys/resource.h>
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: kelmira-tool match [--games N] [--level depth:D|movetime:MS|game:MIN+INC] [--maxplies N]\n"
-    "                          [--fens FILE] [--pgn FILE] [--set1 NAME=VALUE]... [--set2 NAME=VALUE]...\n"
-    "                          DIALECT:PATH DIALECT:PATH\n"
-    "DIALECT is vantor, uci or ucci.\n";
+constexpr const char* kUsage
+    = "usage: kelmira-tool match [--games N] [--level depth:D|movetime:MS|game:MIN+INC] [--maxplies N]\n"
+      "                          [--fens FILE] [--pgn FILE] [--set1 NAME=VALUE]... [--set2 NAME=VALUE]...\n"
+      "                          DIALECT:PATH DIALECT:PATH\n"
+      "DIALECT is vantor, uci or ucci.\n";
 
 struct TLevel {
     enum TKind { FixedDepth, MoveTime, Clock } Kind = MoveTime;
@@ -39,15 +42,6 @@ struct TPlayer {
     QString Best;
     bool Ended = false;
 };
-
-bool WaitUntil(const std::function<bool()>& done, qint64 ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
 
 // Starts (or restarts) a player's engine; false when it does not answer.
 bool Start(TPlayer& p, std::ostream& err)
@@ -237,7 +231,7 @@ int RunMatchCommand(const std::vector<std::string>& args, std::ostream& out, std
             QElapsedTimer used;
             used.start();
             p.Engine->Go(QString::fromStdString(game.GetEngineFen()), go);
-            WaitUntil([&] { return !p.Best.isEmpty() || p.Ended; }, deadline);
+            WaitUntil([&] { return !p.Best.isEmpty() || p.Ended; }, static_cast<int>(deadline));
             const qint64 elapsed = used.elapsed();
             if (p.Ended) {
                 loser = mover;
@@ -296,6 +290,14 @@ int RunMatchCommand(const std::vector<std::string>& args, std::ostream& out, std
     }
     out << "Score of " << players[0].Name.toStdString() << " vs " << players[1].Name.toStdString() << ": " << wins
         << " - " << losses << " - " << draws << "\n";
+    // The runner's own share of the processor: it must leave the engines theirs.
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const double cpu
+        = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    char line[64];
+    std::snprintf(line, sizeof line, "Runner CPU time: %.2f s\n", cpu);
+    out << line;
     if (pgn.IsOpen())
         pgn.Close();
     return 0;

@@ -1,0 +1,19 @@
+#include "engine/EventWait.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+bool WaitUntil(const std::function<bool()>& done, int ms)
+{
+    if (done())
+        return true;
+    // The deadline is an event too: it wakes the wait below when nothing else does.
+    bool expired = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&expired] { expired = true; });
+    deadline.start(ms);
+    while (!done() && !expired)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return done();
+}
