@@ -2,6 +2,7 @@
 // collection of thousands of games (random legal games of 40 to 200 plies,
 // written by the program's own PGN writer into a temporary folder).
 // Run: build/bench/bench_records
+#include "TestPositions.h"
 #include "records/Pgn.h"
 #include "records/PgnWriter.h"
 #include "rules/ccMoveGen.h"
@@ -26,14 +27,8 @@ struct TCollection {
         std::filesystem::create_directories(Folder);
         std::mt19937 rng(2026);
         for (int g = 0; g < games; ++g) {
-            TccPosition game;
             const int plies = 40 + static_cast<int>(rng() % 161);
-            for (int i = 0; i < plies; ++i) {
-                const std::vector<int> moves = GenerateLegalMoves(game);
-                if (moves.empty())
-                    break;
-                game.AppendMove(moves[rng() % moves.size()]);
-            }
+            const TccPosition game = RandomGame(rng, plies);
             Plies += static_cast<size_t>(game.LastIndex());
             const std::string file = (Folder / std::to_string(g)).string() + ".pgn";
             WritePgnFile(file, game);

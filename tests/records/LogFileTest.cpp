@@ -1,5 +1,7 @@
 #include "records/LogFile.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,8 +20,8 @@ std::string Slurp(const std::string& path)
 }
 
 struct LogFileTest : ::testing::Test {
-    std::string Path = (std::filesystem::temp_directory_path() / ("kelmira-log-" + std::to_string(::getpid()))).string();
-    void TearDown() override { std::filesystem::remove(Path); }
+    TTempDir Dir;
+    std::string Path = Dir.File("log.txt");
 };
 
 TEST_F(LogFileTest, WritesLinesWithCrLfWhenFlushed)

@@ -7,6 +7,8 @@
 #include "rules/Gbk.h"
 #include "rules/ccMoveGen.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -27,20 +29,6 @@ std::vector<std::string> Moves(const TccPosition& p)
     for (int i = 1; i <= p.LastIndex(); ++i)
         m.push_back(p.m_MoveList[static_cast<size_t>(i)].IccsText);
     return m;
-}
-
-// A random legal game of up to `plies` plies from the given start.
-TccPosition RandomGame(std::mt19937& rng, int plies, const char* fen = TccPosition::StartFen)
-{
-    TccPosition game;
-    game.LoadFen(fen);
-    for (int i = 0; i < plies; ++i) {
-        const std::vector<int> legal = GenerateLegalMoves(game);
-        if (legal.empty())
-            break;
-        game.AppendMove(legal[rng() % legal.size()]);
-    }
-    return game;
 }
 
 TEST(PgnReader, WrittenGamesReadBackWhole)
@@ -235,8 +223,8 @@ TEST(MxqReader, BadFilesAndBadRecords)
 // Journal
 
 struct Journal : ::testing::Test {
-    std::filesystem::path Dir = std::filesystem::temp_directory_path() / ("kelmira-journal-" + std::to_string(::getpid()));
-    void TearDown() override { std::filesystem::remove_all(Dir); }
+    TTempDir Temp;
+    std::filesystem::path Dir = Temp.Path() / "program";
     static std::string Slurp(const std::filesystem::path& p)
     {
         std::ifstream in(p, std::ios::binary);

@@ -3,6 +3,8 @@
 
 #include "rules/Gbk.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,14 +42,14 @@ TEST(PgnWriter, BlackFirstAndEntriesAfterIndexAreWritten)
 
 TEST(PgnWriter, FileIsWrittenOrTheErrorRaised)
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "kelmira-pgn-writer.pgn").string();
+    const TTempDir dir;
+    const std::string path = dir.File("game.pgn");
     TccPosition game = PlayMoves(TccPosition::StartFen, {"h2e2"});
     WritePgnFile(path, game);
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     EXPECT_EQ(s.str(), MakePgnText(game));
-    std::filesystem::remove(path);
     try {
         WritePgnFile("/nonexistent-dir/x.pgn", game);
         FAIL();

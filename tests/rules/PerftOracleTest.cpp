@@ -3,6 +3,8 @@
 
 #include "rules/ccMoveGen.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -25,8 +27,8 @@ const char* OraclePath()
 // Runs the oracle on every FEN at the given depth; returns its node counts in order.
 std::vector<uint64_t> OraclePerft(const char* oracle, const std::vector<std::string>& fens, int depth)
 {
-    const std::string dir = std::filesystem::temp_directory_path() / ("kelmira-oracle-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const TTempDir temp;
+    const std::string dir = temp.Path().string();
     {
         std::ofstream in(dir + "/in.txt");
         in << "uci\nsetoption name UCI_Variant value xiangqi\n";
@@ -43,7 +45,6 @@ std::vector<uint64_t> OraclePerft(const char* oracle, const std::vector<std::str
             if (line.rfind("Nodes searched: ", 0) == 0)
                 counts.push_back(std::stoull(line.substr(16)));
     }
-    std::filesystem::remove_all(dir);
     return counts;
 }
 

@@ -5,22 +5,26 @@
 #include <algorithm>
 #include <stdexcept>
 
+TccPosition RandomGame(std::mt19937& rng, int plies, const std::string& fen)
+{
+    TccPosition game;
+    game.LoadFen(fen);
+    for (int i = 0; i < plies; ++i) {
+        const std::vector<int> legal = GenerateLegalMoves(game);
+        if (legal.empty())
+            break;
+        game.AppendMove(legal[rng() % legal.size()]);
+    }
+    return game;
+}
+
 std::vector<std::string> RandomGameFens(int count, unsigned seed, int maxPlies)
 {
     std::mt19937 rng(seed);
     std::vector<std::string> fens;
     while (static_cast<int>(fens.size()) < count) {
-        TccPosition pos;
         const int plies = std::uniform_int_distribution<int>(1, maxPlies)(rng);
-        for (int i = 0; i < plies; ++i) {
-            const std::vector<int> moves = GenerateLegalMoves(pos);
-            if (moves.empty())
-                break;
-            const int move = moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng)];
-            pos.MakeMove(move);
-            pos.m_Side = 1 - pos.m_Side;
-        }
-        fens.push_back(pos.GetFen());
+        fens.push_back(RandomGame(rng, plies).GetFen());
     }
     return fens;
 }

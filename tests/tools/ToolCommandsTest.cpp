@@ -1,5 +1,7 @@
 #include "ToolCommands.h"
 
+#include "TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,8 +135,8 @@ namespace {
 
 TEST(ToolGameFiles, PgnAndMxqPrintTagsStartAndMoves)
 {
-    const std::string dir = "/tmp/kelmira-tool-test-" + std::to_string(::getpid());
-    std::system(("mkdir -p " + dir).c_str());
+    const TTempDir temp;
+    const std::string dir = temp.Path().string();
     TccPosition game;
     game.RecordMove(MakeMoveCode(0xAA, 0xA7));
     game.m_Side = 1;
