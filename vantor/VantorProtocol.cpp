@@ -27,15 +27,6 @@ bool ToInt(const std::string& text, int64_t& value)
     return ec == std::errc() && p == text.data() + text.size();
 }
 
-int ParseMove(const std::string& text)
-{
-    if (text.size() != 4 || text[0] < 'a' || text[0] > 'i' || text[2] < 'a' || text[2] > 'i' || text[1] < '0' ||
-        text[1] > '9' || text[3] < '0' || text[3] > '9')
-        return 0;
-    return MakeMoveCode((12 - (text[1] - '0')) * 16 + (text[0] - 'a' + 3),
-                        (12 - (text[3] - '0')) * 16 + (text[2] - 'a' + 3));
-}
-
 // A board that the engine can play on: ten ranks of nine points, known
 // letters, no more pieces of a kind than it has, and both kings.
 bool BoardIsSound(const std::string& board)
@@ -183,7 +174,7 @@ void TVantorProtocol::SetPosition(const std::vector<std::string>& words, size_t 
     while (i < words.size() && words[i] != "moves")
         ++i; // the counters after the side are not needed
     for (++i; i < words.size(); ++i) {
-        const int move = ParseMove(words[i]);
+        const int move = TccPosition::IccsToMove(words[i]);
         if (move == 0 || !board.Pos.IsLegalMove(SrcOf(move), DstOf(move))) {
             Say("info string illegal move " + words[i] + " in position:" + text);
             return;

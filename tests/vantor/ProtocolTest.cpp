@@ -137,11 +137,22 @@ TEST_F(ProtocolTest, PositionWithMovesAndTheEngineFenText)
 TEST_F(ProtocolTest, MalformedPositionsAreReportedAndTheOldOneKept)
 {
     const std::string kept = "fen 3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1";
-    for (const char* bad : {"fen", "fen 3k5/9/9 w", "fen 3k5/9/9/9/9/9/9/9/9/4K4", "fen 3k5/9/9/9/9/9/9/9/9/4K4 x",
-                            "fen 3k5/9/9/9/9/9/9/9/9/4K5 w", "fen 3k5/9/9/9/9/9/9/9/9/4X4 w",
-                            "fen 9/9/9/9/9/9/9/9/9/4K4 w", "fen 3k5/9/9/9/9/9/9/9/9/RRR1K4 w",
-                            "fen 3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1 moves e0e2",
-                            "fen 3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1 moves e0", "position nonsense"}) {
+    const char* const badPositions[] = {
+        "fen",
+        "fen 3k5/9/9 w",
+        "fen 3k5/9/9/9/9/9/9/9/9/4K4",
+        "fen 3k5/9/9/9/9/9/9/9/9/4K4 x",
+        "fen 3k5/9/9/9/9/9/9/9/9/4K5 w",
+        "fen 3k5/9/9/9/9/9/9/9/9/4X4 w",
+        "fen 9/9/9/9/9/9/9/9/9/4K4 w",
+        "fen 3k5/9/9/9/9/9/9/9/9/RRR1K4 w",
+        "fen 3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1 moves e0e2", // not a legal move
+        "fen 3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1 moves e0", // not a move
+        "fen 3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1 moves E0E1", // capitals name no squares
+        "fen 3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1 moves e0e1e2", // more than one move
+        "position nonsense",
+    };
+    for (const char* bad : badPositions) {
         Engine.HandleLine(kept);
         Engine.HandleLine(bad);
         EXPECT_NE(Lines.WaitFor("info string"), "") << bad;
