@@ -61,10 +61,48 @@ bool BoardIsSound(const std::string& board)
 
 } // namespace
 
-TVantorProtocol::TVantorProtocol(std::function<void(const std::string&)> output, size_t ttEntries)
-    : m_Output(std::move(output)), m_Search(std::make_unique<TSearch>(ttEntries))
+std::string InfoText(const TSearchInfo& info)
 {
-    m_Search->Output = [this](const std::string& line) { Say(line); };
+    std::string s = "info depth " + std::to_string(info.Depth) + " score ";
+    s += info.Score.IsMate ? "mate " + std::to_string(info.Score.Value) : std::to_string(info.Score.Value);
+    if (info.Bound == TScoreBound::Lower)
+        s += " lowerbound";
+    else if (info.Bound == TScoreBound::Upper)
+        s += " upperbound";
+    s += " time " + std::to_string(info.TimeMs) + " nodes " + std::to_string(info.Nodes) + " nps "
+        + std::to_string(info.Nps()) + " pv";
+    for (int move : info.Pv) {
+        s += ' ';
+        s += TccPosition::MoveToIccs(move);
+    }
+    return s;
+}
+
+std::string CurrentMoveText(const TCurrentMove& current)
+{
+    return "info currmove " + TccPosition::MoveToIccs(current.Move) + " currmovenumber "
+        + std::to_string(current.Number) + " totalmovenumber " + std::to_string(current.Total);
+}
+
+std::string BestMoveText(const TSearchResult& result)
+{
+    if (result.BestMove == 0)
+        return "bestmove";
+    std::string s = "bestmove " + TccPosition::MoveToIccs(result.BestMove);
+    if (result.PonderMove != 0)
+        s += " ponder " + TccPosition::MoveToIccs(result.PonderMove);
+    return s;
+}
+
+TVantorProtocol::TVantorProtocol(
+    std::function<void(const std::string&)> output, size_t ttEntries, std::function<int64_t()> now)
+    : m_Output(std::move(output))
+    , m_Search(std::make_unique<TSearch>(ttEntries))
+{
+    m_Search->OnInfo = [this](const TSearchInfo& info) { Say(InfoText(info)); };
+    m_Search->OnCurrentMove = [this](const TCurrentMove& current) { Say(CurrentMoveText(current)); };
+    if (now)
+        m_Search->Now = std::move(now);
     TccPosition start;
     m_Board.SetPosition(start);
 }
@@ -217,12 +255,6 @@ void TVantorProtocol::Go(const std::vector<std::string>& words)
     m_Search->Prepare();
     m_Thread = std::thread([this, limits, board = m_Board]() mutable {
         const TSearchResult result = m_Search->Run(board, limits);
-        if (result.BestMove == 0)
-            Say("bestmove");
-        else if (result.PonderMove != 0)
-            Say("bestmove " + TccPosition::MoveToIccs(result.BestMove) + " ponder " +
-                TccPosition::MoveToIccs(result.PonderMove));
-        else
-            Say("bestmove " + TccPosition::MoveToIccs(result.BestMove));
+        Say(BestMoveText(result));
     });
 }

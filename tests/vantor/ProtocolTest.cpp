@@ -56,6 +56,48 @@ private:
     std::vector<std::string> m_All;
 };
 
+// The text of every kind of search report, as the front end reads it.
+TEST(ProtocolText, SearchReports)
+{
+    auto info = [](int depth, TSearchScore score, TScoreBound bound, int64_t ms, uint64_t nodes,
+                    std::vector<std::string> pv) {
+        TSearchInfo i;
+        i.Depth = depth;
+        i.Score = score;
+        i.Bound = bound;
+        i.TimeMs = ms;
+        i.Nodes = nodes;
+        for (const std::string& m : pv)
+            i.Pv.push_back(MoveOf(m));
+        return i;
+    };
+    const struct {
+        TSearchInfo Info;
+        const char* Text;
+    } infos[] = {
+        {info(1, {false, 10}, TScoreBound::Exact, 0, 162, {"c3c4"}),
+            "info depth 1 score 10 time 0 nodes 162 nps 162000 pv c3c4"},
+        {info(7, {false, -35}, TScoreBound::Exact, 3, 10165, {"b2e2", "b7e7", "b0c2"}),
+            "info depth 7 score -35 time 3 nodes 10165 nps 3388333 pv b2e2 b7e7 b0c2"},
+        {info(5, {true, 2}, TScoreBound::Exact, 250, 1000000, {"a1a8", "e9f9", "a0a9"}),
+            "info depth 5 score mate 2 time 250 nodes 1000000 nps 4000000 pv a1a8 e9f9 a0a9"},
+        {info(3, {true, -1}, TScoreBound::Exact, 1000, 999, {"a6a5", "h0h9"}),
+            "info depth 3 score mate -1 time 1000 nodes 999 nps 999 pv a6a5 h0h9"},
+        {info(9, {false, 48}, TScoreBound::Lower, 2000, 5000000, {"h2e2"}),
+            "info depth 9 score 48 lowerbound time 2000 nodes 5000000 nps 2500000 pv h2e2"},
+        {info(9, {false, -48}, TScoreBound::Upper, 2000, 5000000, {}),
+            "info depth 9 score -48 upperbound time 2000 nodes 5000000 nps 2500000 pv"},
+    };
+    for (const auto& c : infos)
+        EXPECT_EQ(InfoText(c.Info), c.Text);
+
+    EXPECT_EQ(CurrentMoveText({MoveOf("b2b5"), 28, 44}), "info currmove b2b5 currmovenumber 28 totalmovenumber 44");
+
+    EXPECT_EQ(BestMoveText({}), "bestmove");
+    EXPECT_EQ(BestMoveText({MoveOf("h2e2"), 0}), "bestmove h2e2");
+    EXPECT_EQ(BestMoveText({MoveOf("h2e2"), MoveOf("h9g7")}), "bestmove h2e2 ponder h9g7");
+}
+
 struct ProtocolTest : ::testing::Test {
     TLines Lines;
     TVantorProtocol Engine{[this](const std::string& l) { Lines.Add(l); }};

@@ -13,7 +13,7 @@ namespace {
 
 struct TRun {
     TSearchResult Result;
-    std::vector<std::string> Lines;
+    std::vector<TSearchInfo> Infos;
 };
 
 TRun SearchFen(const std::string& fen, const TSearchLimits& limits)
@@ -24,7 +24,7 @@ TRun SearchFen(const std::string& fen, const TSearchLimits& limits)
     board.SetPosition(pos);
     TSearch search(1 << 16);
     TRun run;
-    search.Output = [&run](const std::string& line) { run.Lines.push_back(line); };
+    search.OnInfo = [&run](const TSearchInfo& info) { run.Infos.push_back(info); };
     search.Prepare();
     run.Result = search.Run(board, limits);
     return run;
@@ -73,11 +73,11 @@ TEST(Search, FindsMateInOne)
         TccPosition pos;
         pos.LoadFen(fen);
         ASSERT_TRUE(pos.IsLegalMove(SrcOf(run.Result.BestMove), DstOf(run.Result.BestMove)));
-        pos.MakeMove(run.Result.BestMove);
-        pos.m_Side = 1 - pos.m_Side;
+        pos.AppendMove(run.Result.BestMove);
         EXPECT_TRUE(pos.IsMated()) << fen << " " << TccPosition::MoveToIccs(run.Result.BestMove);
-        ASSERT_FALSE(run.Lines.empty());
-        EXPECT_NE(run.Lines.back().find(" score mate 1 "), std::string::npos) << run.Lines.back();
+        ASSERT_FALSE(run.Infos.empty());
+        EXPECT_TRUE(run.Infos.back().Score.IsMate) << fen;
+        EXPECT_EQ(run.Infos.back().Score.Value, 1) << fen;
     }
 }
 
@@ -91,16 +91,16 @@ TEST(Search, FindsMateInTwo)
     ASSERT_TRUE(ForcesMate(pos, 2));
     const TRun run = SearchFen(fen, Depth(4));
     ASSERT_NE(run.Result.BestMove, 0);
-    pos.MakeMove(run.Result.BestMove);
-    pos.m_Side = 1;
+    pos.AppendMove(run.Result.BestMove);
     // Whatever black answers, red mates next move.
     for (int reply : GenerateLegalMoves(pos)) {
         TccPosition after = pos;
-        after.MakeMove(reply);
-        after.m_Side = 0;
+        after.AppendMove(reply);
         EXPECT_TRUE(ForcesMate(after, 1)) << TccPosition::MoveToIccs(reply);
     }
-    EXPECT_NE(run.Lines.back().find(" score mate 2 "), std::string::npos) << run.Lines.back();
+    ASSERT_FALSE(run.Infos.empty());
+    EXPECT_TRUE(run.Infos.back().Score.IsMate);
+    EXPECT_EQ(run.Infos.back().Score.Value, 2);
 }
 
 TEST(Search, SeesBeingMated)
@@ -108,7 +108,9 @@ TEST(Search, SeesBeingMated)
     // Black to move cannot stop the mate: its score is "mate -1".
     const TRun run = SearchFen("3k5/2R6/9/p8/9/9/9/9/9/4K2R1 b", Depth(3));
     ASSERT_NE(run.Result.BestMove, 0);
-    EXPECT_NE(run.Lines.back().find(" score mate -"), std::string::npos) << run.Lines.back();
+    ASSERT_FALSE(run.Infos.empty());
+    EXPECT_TRUE(run.Infos.back().Score.IsMate);
+    EXPECT_LT(run.Infos.back().Score.Value, 0);
 }
 
 TEST(Search, NoLegalMoveGivesNoMove)
@@ -126,29 +128,29 @@ TEST(Search, TakesAFreeRook)
     EXPECT_EQ(TccPosition::MoveToIccs(run.Result.BestMove), "e2e5");
 }
 
-TEST(Search, InfoLinesCarryDepthScoreTimeNodesNpsAndPv)
+TEST(Search, ReportsEveryIterationWithALegalLineThatStartsWithTheAnswer)
 {
     const TRun run = SearchFen(TccPosition::StartFen, Depth(4));
-    ASSERT_EQ(run.Lines.size(), 4u);
-    for (size_t i = 0; i < run.Lines.size(); ++i) {
-        std::istringstream in(run.Lines[i]);
-        std::string info, depth, d, score, s, time, t, nodes, n, nps, x, pv;
-        in >> info >> depth >> d >> score >> s >> time >> t >> nodes >> n >> nps >> x >> pv;
-        EXPECT_EQ(info + depth + score + time + nodes + nps + pv, "infodepthscoretimenodesnpspv") << run.Lines[i];
-        EXPECT_EQ(d, std::to_string(i + 1));
-        std::string move;
+    ASSERT_EQ(run.Infos.size(), 4u);
+    uint64_t nodes = 0;
+    for (size_t i = 0; i < run.Infos.size(); ++i) {
+        const TSearchInfo& info = run.Infos[i];
+        EXPECT_EQ(info.Depth, static_cast<int>(i) + 1);
+        EXPECT_EQ(info.Bound, TScoreBound::Exact);
+        EXPECT_FALSE(info.Score.IsMate);
+        EXPECT_GT(info.Nodes, nodes) << "nodes count from the start of the search";
+        nodes = info.Nodes;
+        ASSERT_FALSE(info.Pv.empty()) << "depth " << info.Depth;
         TccPosition pos;
-        int count = 0;
-        while (in >> move) {
-            const int m = MoveOf(move);
-            ASSERT_TRUE(pos.IsLegalMove(SrcOf(m), DstOf(m))) << run.Lines[i];
-            pos.MakeMove(m);
-            pos.m_Side = 1 - pos.m_Side;
-            ++count;
+        for (int m : info.Pv) {
+            ASSERT_TRUE(pos.IsLegalMove(SrcOf(m), DstOf(m))) << "depth " << info.Depth;
+            pos.AppendMove(m);
         }
-        EXPECT_GE(count, 1);
     }
-    EXPECT_NE(run.Result.PonderMove, 0);
+    const std::vector<int>& pv = run.Infos.back().Pv;
+    ASSERT_GE(pv.size(), 2u);
+    EXPECT_EQ(run.Result.BestMove, pv[0]);
+    EXPECT_EQ(run.Result.PonderMove, pv[1]);
 }
 
 TEST(Search, MovesAreLegalInManyPositions)
@@ -163,8 +165,7 @@ TEST(Search, MovesAreLegalInManyPositions)
         }
         ASSERT_TRUE(pos.IsLegalMove(SrcOf(run.Result.BestMove), DstOf(run.Result.BestMove))) << fen;
         if (run.Result.PonderMove) {
-            pos.MakeMove(run.Result.BestMove);
-            pos.m_Side = 1 - pos.m_Side;
+            pos.AppendMove(run.Result.BestMove);
             EXPECT_TRUE(pos.IsLegalMove(SrcOf(run.Result.PonderMove), DstOf(run.Result.PonderMove))) << fen;
         }
     }
