@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -14,9 +13,11 @@ namespace {
 struct TRun {
     TSearchResult Result;
     std::vector<TSearchInfo> Infos;
+    uint64_t Nodes = 0;
 };
 
-TRun SearchFen(const std::string& fen, const TSearchLimits& limits)
+// Searches a fresh position with a fresh search; setup may change the search first.
+TRun SearchFen(const std::string& fen, const TSearchLimits& limits, const std::function<void(TSearch&)>& setup = {})
 {
     TccPosition pos;
     EXPECT_TRUE(pos.LoadFen(fen)) << fen;
@@ -25,9 +26,31 @@ TRun SearchFen(const std::string& fen, const TSearchLimits& limits)
     TSearch search(1 << 16);
     TRun run;
     search.OnInfo = [&run](const TSearchInfo& info) { run.Infos.push_back(info); };
+    if (setup)
+        setup(search);
     search.Prepare();
     run.Result = search.Run(board, limits);
+    run.Nodes = search.Nodes();
     return run;
+}
+
+// A clock that moves one millisecond per nodesPerMs nodes searched: time limits
+// become limits on the search's own work, the same on every machine.
+void UseNodeClock(TSearch& search, uint64_t nodesPerMs = 1000)
+{
+    search.Now = [&search, nodesPerMs] { return static_cast<int64_t>(search.Nodes() / nodesPerMs); };
+}
+
+// Runs the search on a thread of its own, so that a search that never ends fails
+// the test (after a generous 30 s, then stopped) instead of hanging it.
+TSearchResult RunGuarded(TSearch& search, TEngineBoard& board, const TSearchLimits& limits)
+{
+    auto done = std::async(std::launch::async, [&] { return search.Run(board, limits); });
+    if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the search did not end";
+        search.Stop();
+    }
+    return done.get();
 }
 
 TSearchLimits Depth(int d)
@@ -171,41 +194,51 @@ TEST(Search, MovesAreLegalInManyPositions)
     }
 }
 
-TEST(Search, InfiniteRunsUntilStopped)
+TEST(Search, InfiniteGoesPastItsDepthUntilStopped)
 {
     TccPosition pos;
     TEngineBoard board;
     board.SetPosition(pos);
     TSearch search(1 << 16);
+    std::vector<int> depths;
+    search.OnInfo = [&](const TSearchInfo& info) {
+        depths.push_back(info.Depth);
+        if (info.Depth == 5 && info.Bound == TScoreBound::Exact)
+            search.Stop();
+    };
     TSearchLimits limits;
     limits.Infinite = true;
     limits.Depth = 2; // a depth limit does not end an infinite search
     search.Prepare();
-    auto done = std::async(std::launch::async, [&] { return search.Run(board, limits); });
-    EXPECT_EQ(done.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
-    search.Stop();
-    const TSearchResult result = done.get();
+    const TSearchResult result = RunGuarded(search, board, limits);
+    ASSERT_FALSE(depths.empty());
+    EXPECT_EQ(depths.back(), 5) << "past depth 2, and no iteration finished after Stop";
     EXPECT_TRUE(pos.IsLegalMove(SrcOf(result.BestMove), DstOf(result.BestMove)));
     EXPECT_EQ(board.Pos.GetFen(), pos.GetFen()) << "the board is left as it was";
 }
 
-TEST(Search, PonderWaitsForPonderHitThenKeepsItsLimits)
+TEST(Search, PonderGoesOnUntilPonderHitThenKeepsItsLimits)
 {
     TccPosition pos;
     TEngineBoard board;
     board.SetPosition(pos);
     TSearch search(1 << 16);
+    std::vector<int> depths;
+    search.OnInfo = [&](const TSearchInfo& info) {
+        depths.push_back(info.Depth);
+        if (info.Depth == 4 && info.Bound == TScoreBound::Exact)
+            search.PonderHit();
+    };
     TSearchLimits limits;
     limits.Ponder = true;
     limits.Depth = 2;
     search.Prepare();
-    auto done = std::async(std::launch::async, [&] { return search.Run(board, limits); });
-    EXPECT_EQ(done.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
-        << "a ponder search never answers by itself";
-    search.PonderHit();
-    // Depth 2 was passed long ago: the answer follows at once.
-    ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
-    EXPECT_NE(done.get().BestMove, 0);
+    const TSearchResult result = RunGuarded(search, board, limits);
+    // Pondering ignored depth 2; after the ponder hit it counts again, so the
+    // iteration under way is the last.
+    ASSERT_FALSE(depths.empty());
+    EXPECT_EQ(depths.back(), 4);
+    EXPECT_TRUE(pos.IsLegalMove(SrcOf(result.BestMove), DstOf(result.BestMove)));
 }
 
 TEST(Search, StopBeforeTheFirstIterationStillGivesALegalMove)
@@ -222,28 +255,90 @@ TEST(Search, StopBeforeTheFirstIterationStillGivesALegalMove)
     EXPECT_TRUE(pos.IsLegalMove(SrcOf(result.BestMove), DstOf(result.BestMove)));
 }
 
-TEST(Search, MoveTimeIsKept)
+TEST(Search, MoveTimeIsUsedAndKept)
 {
     TSearchLimits limits;
     limits.MoveTimeMs = 200;
-    const auto start = std::chrono::steady_clock::now();
-    const TRun run = SearchFen(TccPosition::StartFen, limits);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const TRun run = SearchFen(TccPosition::StartFen, limits, [](TSearch& s) { UseNodeClock(s); });
     EXPECT_NE(run.Result.BestMove, 0);
-    EXPECT_LT(ms.count(), 2000) << "a 200 ms search must not run on";
+    const uint64_t ms = run.Nodes / 1000;
+    EXPECT_GE(ms, 200u * 8 / 10) << "most of the move time is used";
+    EXPECT_LE(ms, 200u) << "a 200 ms search must not run on";
 }
 
-TEST(Search, ClockTimeLeavesTimeOnTheClock)
+TEST(Search, ClockTimeComesFromTheSideToMoveAndLeavesMostOfIt)
 {
-    // With 3 seconds left and no increment the search uses a small part of it.
+    // Times in ms, increments in seconds. The last column is a tenth of the
+    // mover's clock, the most a move may take when there is no increment; the
+    // limits are looked at every 1024 nodes, about one tick of this clock, so
+    // the test allows two more.
+    const struct {
+        const char* Fen;
+        int64_t WTime, BTime, WInc, BInc, MaxMs;
+    } cases[] = {
+        {TccPosition::StartFen, 3000, 3000, 0, 0, 300},
+        {"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b", 720000, 500, 60, 0, 50},
+        {TccPosition::StartFen, 500, 720000, 0, 60, 50},
+    };
+    for (const auto& c : cases) {
+        TSearchLimits limits;
+        limits.WTimeMs = c.WTime;
+        limits.BTimeMs = c.BTime;
+        limits.WIncSec = c.WInc;
+        limits.BIncSec = c.BInc;
+        const TRun run = SearchFen(c.Fen, limits, [](TSearch& s) { UseNodeClock(s); });
+        EXPECT_NE(run.Result.BestMove, 0) << c.Fen;
+        EXPECT_NE(run.Result.PonderMove, 0) << c.Fen;
+        const uint64_t ms = run.Nodes / 1000;
+        EXPECT_GT(ms, 0u) << c.Fen;
+        EXPECT_LE(ms, static_cast<uint64_t>(c.MaxMs) + 2) << c.Fen;
+    }
+}
+
+TEST(Search, CurrentMoveReportsBeginAfterASecondAtMostFourASecond)
+{
+    std::vector<int64_t> at;
+    std::vector<TCurrentMove> reports;
     TSearchLimits limits;
-    limits.WTimeMs = 3000;
-    limits.BTimeMs = 3000;
-    const auto start = std::chrono::steady_clock::now();
-    const TRun run = SearchFen(TccPosition::StartFen, limits);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_NE(run.Result.BestMove, 0);
-    EXPECT_LT(ms.count(), 1500);
+    limits.MoveTimeMs = 3000;
+    const TRun run = SearchFen(TccPosition::StartFen, limits, [&](TSearch& s) {
+        UseNodeClock(s, 250);
+        s.OnCurrentMove = [&](const TCurrentMove& current) {
+            at.push_back(s.Now());
+            reports.push_back(current);
+        };
+    });
+    ASSERT_FALSE(at.empty());
+    EXPECT_GT(at.front(), 1000);
+    for (size_t i = 1; i < at.size(); ++i)
+        EXPECT_GE(at[i] - at[i - 1], 250) << "report " << i;
+    TccPosition pos;
+    for (const TCurrentMove& r : reports) {
+        EXPECT_EQ(r.Total, 44);
+        EXPECT_GE(r.Number, 1);
+        EXPECT_LE(r.Number, r.Total);
+        EXPECT_TRUE(pos.IsLegalMove(SrcOf(r.Move), DstOf(r.Move)));
+    }
+}
+
+TEST(Search, AFailedWindowIsReportedAsABoundAndTheDepthSearchedAgain)
+{
+    // A middlegame where depth 5 falls below the window that depth 4 set.
+    const TccPosition pos = PlayMoves(TccPosition::StartFen,
+        {"h2e2", "h9g7", "h0g2", "i9h9", "i0h0", "b9c7", "h0h6", "h7h8", "b2b4", "g6g5", "b4c4", "c7e8", "e2e6", "g7e6",
+            "h6e6", "b7e7", "g0e2", "h8h1", "e6c6", "h9h2", "a0a1", "h2g2", "a1h1", "g2g3", "b0c2", "g3i3", "h1d1"});
+    const TRun run = SearchFen(pos.GetFen(), Depth(7));
+    int bounds = 0;
+    for (size_t i = 0; i < run.Infos.size(); ++i) {
+        if (run.Infos[i].Bound == TScoreBound::Exact)
+            continue;
+        ++bounds;
+        ASSERT_LT(i + 1, run.Infos.size());
+        EXPECT_EQ(run.Infos[i + 1].Depth, run.Infos[i].Depth) << "the same depth follows a bound";
+    }
+    EXPECT_GT(bounds, 0);
+    ASSERT_FALSE(run.Infos.empty());
+    EXPECT_EQ(run.Infos.back().Bound, TScoreBound::Exact);
 }
 
 } // namespace
