@@ -1,5 +1,7 @@
 #include "VantorProtocol.h"
 
+#include "Bench.h"
+
 #include "rules/ccMoveGen.h"
 
 #include <charconv>
@@ -188,6 +190,8 @@ bool TVantorProtocol::HandleLine(const std::string& line)
         Go(words);
     } else if (command == "score") {
         Say("score " + std::to_string(m_Board.Evaluate()));
+    } else if (command == "bench") {
+        Bench();
     } else {
         Say("info string unknown command: " + command);
     }
@@ -220,6 +224,27 @@ void TVantorProtocol::SetPosition(const std::vector<std::string>& words, size_t 
         board.RecordPlayed(move);
     }
     m_Board = board;
+}
+
+void TVantorProtocol::Bench()
+{
+    // The searches of the bench are the bench's own: the position, the table and
+    // the history of the engine's own search are left as they were.
+    const std::function<int64_t()> now = m_Search->Now;
+    const std::span<const TBenchPosition> positions = BenchPositions();
+    const int64_t start = now();
+    uint64_t total = 0;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const TBenchPosition& p = positions[i];
+        const uint64_t nodes = BenchNodes(p, now);
+        total += nodes;
+        const std::string which = std::to_string(i + 1) + " of " + std::to_string(positions.size());
+        Say("info string bench " + which + " depth " + std::to_string(p.Depth) + " nodes " + std::to_string(nodes));
+    }
+    const int64_t ms = now() - start;
+    Say("Total time (ms): " + std::to_string(ms));
+    Say("Nodes/second: " + std::to_string(ms > 0 ? total * 1000 / static_cast<uint64_t>(ms) : total * 1000));
+    Say("Nodes searched: " + std::to_string(total));
 }
 
 void TVantorProtocol::Go(const std::vector<std::string>& words)

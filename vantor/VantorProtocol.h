@@ -38,6 +38,8 @@ private:
     void SetPosition(const std::vector<std::string>& words, size_t first);
     void Go(const std::vector<std::string>& words);
     void StopSearch();
+    // Searches the fixed bench positions and says the total node count last.
+    void Bench();
 
     std::function<void(const std::string&)> m_Output;
     std::mutex m_OutputMutex;
