@@ -87,7 +87,7 @@ public:
     // At each root move once the search has run a second, at most four times a second.
     std::function<void(const TCurrentMove&)> OnCurrentMove;
     // The clock of the time limits and reports, in milliseconds; a steady clock
-    // unless a test puts its own in place. Called on the search thread only.
+    // unless a test puts its own in place. Run reads it on the thread it runs on.
     std::function<int64_t()> Now;
 
     uint64_t Nodes() const { return m_Nodes; }
