@@ -1,9 +1,12 @@
 // The engine's command reader on any input: every line is handled as the front
-// end would send it (searches are kept to depth 1); nothing may crash or hang.
+// end would send it (searches are kept to depth 1, and "bench", which the front
+// end never sends and which searches for seconds, is left out); nothing may
+// crash or hang.
 #include "VantorProtocol.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -18,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string line = input.substr(start, end - start);
         if (line.rfind("go", 0) == 0)
             line += " depth 1";
-        if (!engine.HandleLine(line))
+        std::string command;
+        std::istringstream(line) >> command;
+        if (command != "bench" && !engine.HandleLine(line))
             break;
         start = end + 1;
     }

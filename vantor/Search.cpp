@@ -5,6 +5,7 @@
 #include "rules/ccMoveGen.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -15,16 +16,16 @@ constexpr int kInfinity = 32000;
 constexpr int kMateBound = kMateScore - kMaxPly; // scores beyond are mates
 constexpr int kMaxIterations = 64;
 
-using Clock = std::chrono::steady_clock;
-
-int64_t MsBetween(Clock::time_point a, Clock::time_point b)
+int64_t SteadyMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
 
 TSearch::TSearch(size_t ttEntries)
+    : Now(SteadyMs)
 {
     size_t size = 1;
     while (size * 2 <= ttEntries)
@@ -69,7 +70,7 @@ void TSearch::Store(uint64_t key, int depth, int score, int flag, int move, int 
 
 // Limits
 
-void TSearch::ArmLimits(Clock::time_point from)
+void TSearch::ArmLimits(int64_t from)
 {
     m_LimitsFrom = from;
     m_LimitsArmed = !m_Limits.Infinite;
@@ -90,57 +91,42 @@ void TSearch::ArmLimits(Clock::time_point from)
     m_HardMs = std::max<int64_t>(alloc, std::min(3 * alloc, remaining / 3));
 }
 
-int64_t TSearch::ElapsedMs() const { return MsBetween(m_Start, Clock::now()); }
-
 void TSearch::CheckLimits()
 {
     if (m_StopRequested.load(std::memory_order_relaxed)) {
         m_Abort = true;
         return;
     }
-    const Clock::time_point now = Clock::now();
+    const int64_t now = Now();
     if (!m_LimitsArmed && m_Limits.Ponder && m_PonderHitRequested.load(std::memory_order_relaxed))
         ArmLimits(now);
     if (!m_LimitsArmed)
         return;
     if (m_Limits.Depth > 0 && m_CompletedDepth >= m_Limits.Depth)
         m_Abort = true;
-    else if (m_HardMs >= 0 && MsBetween(m_LimitsFrom, now) >= m_HardMs)
+    else if (m_HardMs >= 0 && now - m_LimitsFrom >= m_HardMs)
         m_Abort = true;
 }
 
-// Output
-
-std::string TSearch::PvText() const
-{
-    std::string text;
-    for (int i = 0; i < m_PvLength[0]; ++i) {
-        text += ' ';
-        text += TccPosition::MoveToIccs(m_Pv[0][i]);
-    }
-    return text;
-}
+// Reports
 
 void TSearch::Report(int depth, int score, int bound)
 {
-    if (!Output)
+    if (!OnInfo)
         return;
-    const int64_t ms = ElapsedMs();
-    std::string s = "info depth " + std::to_string(depth) + " score ";
+    TSearchInfo info;
+    info.Depth = depth;
     if (score > kMateBound || score < -kMateBound) {
-        const int plies = kMateScore - std::abs(score);
-        const int moves = (plies + 1) / 2;
-        s += "mate " + std::to_string(score > 0 ? moves : -moves);
+        const int moves = (kMateScore - std::abs(score) + 1) / 2;
+        info.Score = {true, score > 0 ? moves : -moves};
     } else {
-        s += std::to_string(score);
+        info.Score = {false, score};
     }
-    if (bound == kLower)
-        s += " lowerbound";
-    else if (bound == kUpper)
-        s += " upperbound";
-    s += " time " + std::to_string(ms) + " nodes " + std::to_string(m_Nodes) + " nps " +
-         std::to_string(ms > 0 ? m_Nodes * 1000 / static_cast<uint64_t>(ms) : m_Nodes * 1000) + " pv" + PvText();
-    Output(s);
+    info.Bound = bound == kLower ? TScoreBound::Lower : bound == kUpper ? TScoreBound::Upper : TScoreBound::Exact;
+    info.TimeMs = Now() - m_Start;
+    info.Nodes = m_Nodes;
+    info.Pv.assign(m_Pv[0], m_Pv[0] + m_PvLength[0]);
+    OnInfo(info);
 }
 
 // Move ordering
@@ -202,8 +188,8 @@ TSearchResult TSearch::Run(TEngineBoard& board, const TSearchLimits& limits)
 {
     m_Board = &board;
     m_Limits = limits;
-    m_Start = m_LastCurrMove = Clock::now();
     m_Nodes = 0;
+    m_Start = m_LastCurrMove = Now();
     m_Abort = false;
     m_CompletedDepth = 0;
     m_LimitsArmed = false;
@@ -263,7 +249,7 @@ TSearchResult TSearch::Run(TEngineBoard& board, const TSearchLimits& limits)
             if (m_LimitsArmed) {
                 if (m_Limits.Depth > 0 && depth >= m_Limits.Depth)
                     break;
-                const int64_t used = MsBetween(m_LimitsFrom, Clock::now());
+                const int64_t used = Now() - m_LimitsFrom;
                 if (m_Limits.MoveTimeMs < 0 && m_SoftMs >= 0 && used >= m_SoftMs * 6 / 10)
                     break;
                 if (m_SoftMs >= 0 && m_RootMoves.size() == 1)
@@ -296,11 +282,12 @@ int TSearch::Root(int depth, int alpha, int beta)
     const int total = static_cast<int>(m_RootMoves.size());
     for (int i = 0; i < total; ++i) {
         const int move = m_RootMoves[i];
-        const Clock::time_point now = Clock::now();
-        if (Output && MsBetween(m_Start, now) > 1000 && MsBetween(m_LastCurrMove, now) >= 250) {
-            m_LastCurrMove = now;
-            Output("info currmove " + TccPosition::MoveToIccs(move) + " currmovenumber " + std::to_string(i + 1) +
-                   " totalmovenumber " + std::to_string(total));
+        if (OnCurrentMove) {
+            const int64_t now = Now();
+            if (now - m_Start > 1000 && now - m_LastCurrMove >= 250) {
+                m_LastCurrMove = now;
+                OnCurrentMove({move, i + 1, total});
+            }
         }
         const unsigned captured = m_Board->Make(move);
         int score;

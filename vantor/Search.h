@@ -3,10 +3,8 @@
 #include "EngineBoard.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
 // What a go command asks for. Times are milliseconds, increments whole seconds.
@@ -23,9 +21,42 @@ struct TSearchLimits {
     bool HasTime() const { return MoveTimeMs >= 0 || WTimeMs >= 0 || BTimeMs >= 0; }
 };
 
+// The answer of a search, given when it ends.
 struct TSearchResult {
     int BestMove = 0;   // 0 when the side to move has no legal move
     int PonderMove = 0; // 0 when there is no predicted reply
+};
+
+// A score from the side to move's view: centipawns, or the number of moves to
+// a mate (positive when the side to move mates, negative when it is mated).
+struct TSearchScore {
+    bool IsMate = false;
+    int Value = 0;
+};
+
+// Whether a score is exact or only a bound, as an aspiration window failure gives.
+enum class TScoreBound { Exact, Lower, Upper };
+
+// What the search reports after each iteration, and when an iteration's score
+// falls outside its window (the score is then a bound and the same depth is
+// searched again with a wider window).
+struct TSearchInfo {
+    int Depth = 0;
+    TSearchScore Score;
+    TScoreBound Bound = TScoreBound::Exact;
+    int64_t TimeMs = 0; // since the search began
+    uint64_t Nodes = 0;
+    std::vector<int> Pv; // move codes from the root; empty when a failed-low iteration has none
+
+    // Nodes per second; with no whole millisecond gone, as if one had.
+    uint64_t Nps() const { return TimeMs > 0 ? Nodes * 1000 / static_cast<uint64_t>(TimeMs) : Nodes * 1000; }
+};
+
+// The root move the search has just begun, numbered from 1 in search order.
+struct TCurrentMove {
+    int Move = 0;
+    int Number = 0;
+    int Total = 0;
 };
 
 constexpr int kMateScore = 30000;
@@ -35,7 +66,8 @@ constexpr int kMaxPly = 128;
 // quiescence, null move, check extension, killers and history.
 //
 // Run is called on the search thread; Stop and PonderHit may be called from
-// any thread while it runs. Output receives the engine's info lines.
+// any thread while it runs. The search reports through OnInfo and
+// OnCurrentMove, called on the search thread; it writes no text itself.
 class TSearch {
 public:
     explicit TSearch(size_t ttEntries = size_t(1) << 20);
@@ -50,7 +82,14 @@ public:
     void Stop() { m_StopRequested.store(true); }
     void PonderHit() { m_PonderHitRequested.store(true); }
 
-    std::function<void(const std::string&)> Output;
+    // After each iteration and each aspiration window failure.
+    std::function<void(const TSearchInfo&)> OnInfo;
+    // At each root move once the search has run a second, at most four times a second.
+    std::function<void(const TCurrentMove&)> OnCurrentMove;
+    // The clock of the time limits and reports, in milliseconds; a steady clock
+    // unless a test puts its own in place. Run reads it on the thread it runs on.
+    std::function<int64_t()> Now;
+
     uint64_t Nodes() const { return m_Nodes; }
 
 private:
@@ -72,10 +111,8 @@ private:
     // Makes a candidate; false (and taken back) when it leaves the mover in check.
     bool MakeLegal(int move, unsigned& captured);
     void CheckLimits();
-    void ArmLimits(std::chrono::steady_clock::time_point from);
-    int64_t ElapsedMs() const;
+    void ArmLimits(int64_t from);
     void Report(int depth, int score, int bound);
-    std::string PvText() const;
     TEntry* Probe(uint64_t key);
     void Store(uint64_t key, int depth, int score, int flag, int move, int ply);
 
@@ -87,11 +124,11 @@ private:
 
     TEngineBoard* m_Board = nullptr;
     TSearchLimits m_Limits;
-    std::chrono::steady_clock::time_point m_Start;
-    std::chrono::steady_clock::time_point m_LastCurrMove;
+    int64_t m_Start = 0;
+    int64_t m_LastCurrMove = 0;
     int64_t m_SoftMs = -1;
     int64_t m_HardMs = -1;
-    std::chrono::steady_clock::time_point m_LimitsFrom;
+    int64_t m_LimitsFrom = 0;
     bool m_LimitsArmed = false;
     bool m_Abort = false;
     int m_CompletedDepth = 0;

@@ -1,5 +1,7 @@
 #include "VantorProtocol.h"
 
+#include "Bench.h"
+
 #include "rules/ccMoveGen.h"
 
 #include <charconv>
@@ -25,15 +27,6 @@ bool ToInt(const std::string& text, int64_t& value)
 {
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && p == text.data() + text.size();
-}
-
-int ParseMove(const std::string& text)
-{
-    if (text.size() != 4 || text[0] < 'a' || text[0] > 'i' || text[2] < 'a' || text[2] > 'i' || text[1] < '0' ||
-        text[1] > '9' || text[3] < '0' || text[3] > '9')
-        return 0;
-    return MakeMoveCode((12 - (text[1] - '0')) * 16 + (text[0] - 'a' + 3),
-                        (12 - (text[3] - '0')) * 16 + (text[2] - 'a' + 3));
 }
 
 // A board that the engine can play on: ten ranks of nine points, known
@@ -70,10 +63,48 @@ bool BoardIsSound(const std::string& board)
 
 } // namespace
 
-TVantorProtocol::TVantorProtocol(std::function<void(const std::string&)> output, size_t ttEntries)
-    : m_Output(std::move(output)), m_Search(std::make_unique<TSearch>(ttEntries))
+std::string InfoText(const TSearchInfo& info)
 {
-    m_Search->Output = [this](const std::string& line) { Say(line); };
+    std::string s = "info depth " + std::to_string(info.Depth) + " score ";
+    s += info.Score.IsMate ? "mate " + std::to_string(info.Score.Value) : std::to_string(info.Score.Value);
+    if (info.Bound == TScoreBound::Lower)
+        s += " lowerbound";
+    else if (info.Bound == TScoreBound::Upper)
+        s += " upperbound";
+    s += " time " + std::to_string(info.TimeMs) + " nodes " + std::to_string(info.Nodes) + " nps "
+        + std::to_string(info.Nps()) + " pv";
+    for (int move : info.Pv) {
+        s += ' ';
+        s += TccPosition::MoveToIccs(move);
+    }
+    return s;
+}
+
+std::string CurrentMoveText(const TCurrentMove& current)
+{
+    return "info currmove " + TccPosition::MoveToIccs(current.Move) + " currmovenumber "
+        + std::to_string(current.Number) + " totalmovenumber " + std::to_string(current.Total);
+}
+
+std::string BestMoveText(const TSearchResult& result)
+{
+    if (result.BestMove == 0)
+        return "bestmove";
+    std::string s = "bestmove " + TccPosition::MoveToIccs(result.BestMove);
+    if (result.PonderMove != 0)
+        s += " ponder " + TccPosition::MoveToIccs(result.PonderMove);
+    return s;
+}
+
+TVantorProtocol::TVantorProtocol(
+    std::function<void(const std::string&)> output, size_t ttEntries, std::function<int64_t()> now)
+    : m_Output(std::move(output))
+    , m_Search(std::make_unique<TSearch>(ttEntries))
+{
+    m_Search->OnInfo = [this](const TSearchInfo& info) { Say(InfoText(info)); };
+    m_Search->OnCurrentMove = [this](const TCurrentMove& current) { Say(CurrentMoveText(current)); };
+    if (now)
+        m_Search->Now = std::move(now);
     TccPosition start;
     m_Board.SetPosition(start);
 }
@@ -159,6 +190,8 @@ bool TVantorProtocol::HandleLine(const std::string& line)
         Go(words);
     } else if (command == "score") {
         Say("score " + std::to_string(m_Board.Evaluate()));
+    } else if (command == "bench") {
+        Bench();
     } else {
         Say("info string unknown command: " + command);
     }
@@ -183,7 +216,7 @@ void TVantorProtocol::SetPosition(const std::vector<std::string>& words, size_t 
     while (i < words.size() && words[i] != "moves")
         ++i; // the counters after the side are not needed
     for (++i; i < words.size(); ++i) {
-        const int move = ParseMove(words[i]);
+        const int move = TccPosition::IccsToMove(words[i]);
         if (move == 0 || !board.Pos.IsLegalMove(SrcOf(move), DstOf(move))) {
             Say("info string illegal move " + words[i] + " in position:" + text);
             return;
@@ -191,6 +224,27 @@ void TVantorProtocol::SetPosition(const std::vector<std::string>& words, size_t 
         board.RecordPlayed(move);
     }
     m_Board = board;
+}
+
+void TVantorProtocol::Bench()
+{
+    // The searches of the bench are the bench's own: the position, the table and
+    // the history of the engine's own search are left as they were.
+    const std::function<int64_t()> now = m_Search->Now;
+    const std::span<const TBenchPosition> positions = BenchPositions();
+    const int64_t start = now();
+    uint64_t total = 0;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const TBenchPosition& p = positions[i];
+        const uint64_t nodes = BenchNodes(p, now);
+        total += nodes;
+        const std::string which = std::to_string(i + 1) + " of " + std::to_string(positions.size());
+        Say("info string bench " + which + " depth " + std::to_string(p.Depth) + " nodes " + std::to_string(nodes));
+    }
+    const int64_t ms = now() - start;
+    Say("Total time (ms): " + std::to_string(ms));
+    Say("Nodes/second: " + std::to_string(ms > 0 ? total * 1000 / static_cast<uint64_t>(ms) : total * 1000));
+    Say("Nodes searched: " + std::to_string(total));
 }
 
 void TVantorProtocol::Go(const std::vector<std::string>& words)
@@ -226,12 +280,6 @@ void TVantorProtocol::Go(const std::vector<std::string>& words)
     m_Search->Prepare();
     m_Thread = std::thread([this, limits, board = m_Board]() mutable {
         const TSearchResult result = m_Search->Run(board, limits);
-        if (result.BestMove == 0)
-            Say("bestmove");
-        else if (result.PonderMove != 0)
-            Say("bestmove " + TccPosition::MoveToIccs(result.BestMove) + " ponder " +
-                TccPosition::MoveToIccs(result.PonderMove));
-        else
-            Say("bestmove " + TccPosition::MoveToIccs(result.BestMove));
+        Say(BestMoveText(result));
     });
 }

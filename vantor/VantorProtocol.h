@@ -10,6 +10,12 @@
 #include <string>
 #include <thread>
 
+// Protocol text of the search's reports: "info depth ...", "info currmove ..."
+// and "bestmove ..." lines, without their line ends.
+std::string InfoText(const TSearchInfo& info);
+std::string CurrentMoveText(const TCurrentMove& current);
+std::string BestMoveText(const TSearchResult& result);
+
 // The engine's side of the front end's protocol. Lines come in through
 // HandleLine (one command each, without its line end); everything the engine
 // says goes to the output function, one line per call, from the calling
@@ -17,7 +23,9 @@
 class TVantorProtocol {
 public:
     // ttEntries: size of the search's transposition table (rounded down to a power of two).
-    explicit TVantorProtocol(std::function<void(const std::string&)> output, size_t ttEntries = size_t(1) << 20);
+    // now: the search's clock in milliseconds (see TSearch::Now); empty for the steady clock.
+    explicit TVantorProtocol(std::function<void(const std::string&)> output, size_t ttEntries = size_t(1) << 20,
+        std::function<int64_t()> now = {});
     ~TVantorProtocol();
 
     // Returns false after "quit".
@@ -30,6 +38,8 @@ private:
     void SetPosition(const std::vector<std::string>& words, size_t first);
     void Go(const std::vector<std::string>& words);
     void StopSearch();
+    // Searches the fixed bench positions and says the total node count last.
+    void Bench();
 
     std::function<void(const std::string&)> m_Output;
     std::mutex m_OutputMutex;

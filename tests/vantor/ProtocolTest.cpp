@@ -3,24 +3,53 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 
 namespace {
 
+// A clock for the engine that moves one millisecond every fourth time the search
+// reads it (about every thousand nodes, and at each root move): time limits become
+// limits on the search's own work, the same on every machine.
+class TTickingClock {
+public:
+    int64_t Read()
+    {
+        const int64_t now = m_Reads.fetch_add(1) / 4;
+        m_Last.store(now);
+        return now;
+    }
+    // What the next reading will be.
+    int64_t Next() const { return m_Reads.load() / 4; }
+    // The latest reading.
+    int64_t Last() const { return m_Last.load(); }
+
+private:
+    std::atomic<int64_t> m_Reads{0};
+    std::atomic<int64_t> m_Last{0};
+};
+
+// One line the engine said, with the engine clock's reading when it said it.
+struct TLine {
+    std::string Text;
+    int64_t At = 0;
+};
+
 // Collects what the engine says, for tests on other threads to wait on.
 class TLines {
 public:
-    void Add(const std::string& line)
+    void Add(const std::string& line, int64_t at)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Lines.push_back(line);
-        m_All.push_back(line);
+        m_All.push_back({line, at});
         m_Changed.notify_all();
     }
-    // The next line starting with prefix (earlier lines are dropped), or "" on time-out.
-    std::string WaitFor(const std::string& prefix, int ms = 5000)
+    // The next line starting with prefix (earlier lines are dropped), or "" when
+    // none came within ms (a guard against a hang, not a measure of speed).
+    std::string WaitFor(const std::string& prefix, int ms = 30000)
     {
         std::unique_lock<std::mutex> lock(m_Mutex);
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -35,16 +64,17 @@ public:
                 return "";
         }
     }
-    std::vector<std::string> All()
+    std::vector<TLine> All()
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         return m_All;
     }
-    bool Has(const std::string& prefix)
+    // True when any line so far, waited for or not, starts with prefix.
+    bool Said(const std::string& prefix)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        for (const std::string& l : m_Lines)
-            if (l.rfind(prefix, 0) == 0)
+        for (const TLine& l : m_All)
+            if (l.Text.rfind(prefix, 0) == 0)
                 return true;
         return false;
     }
@@ -53,12 +83,63 @@ private:
     std::mutex m_Mutex;
     std::condition_variable m_Changed;
     std::deque<std::string> m_Lines;
-    std::vector<std::string> m_All;
+    std::vector<TLine> m_All;
 };
 
+// The number after " time " in an "info depth" line.
+int64_t TimeOf(const std::string& line)
+{
+    const size_t at = line.find(" time ");
+    return at == std::string::npos ? -1 : std::stoll(line.substr(at + 6));
+}
+
+// The text of every kind of search report, as the front end reads it.
+TEST(ProtocolText, SearchReports)
+{
+    auto info = [](int depth, TSearchScore score, TScoreBound bound, int64_t ms, uint64_t nodes,
+                    std::vector<std::string> pv) {
+        TSearchInfo i;
+        i.Depth = depth;
+        i.Score = score;
+        i.Bound = bound;
+        i.TimeMs = ms;
+        i.Nodes = nodes;
+        for (const std::string& m : pv)
+            i.Pv.push_back(MoveOf(m));
+        return i;
+    };
+    const struct {
+        TSearchInfo Info;
+        const char* Text;
+    } infos[] = {
+        {info(1, {false, 10}, TScoreBound::Exact, 0, 162, {"c3c4"}),
+            "info depth 1 score 10 time 0 nodes 162 nps 162000 pv c3c4"},
+        {info(7, {false, -35}, TScoreBound::Exact, 3, 10165, {"b2e2", "b7e7", "b0c2"}),
+            "info depth 7 score -35 time 3 nodes 10165 nps 3388333 pv b2e2 b7e7 b0c2"},
+        {info(5, {true, 2}, TScoreBound::Exact, 250, 1000000, {"a1a8", "e9f9", "a0a9"}),
+            "info depth 5 score mate 2 time 250 nodes 1000000 nps 4000000 pv a1a8 e9f9 a0a9"},
+        {info(3, {true, -1}, TScoreBound::Exact, 1000, 999, {"a6a5", "h0h9"}),
+            "info depth 3 score mate -1 time 1000 nodes 999 nps 999 pv a6a5 h0h9"},
+        {info(9, {false, 48}, TScoreBound::Lower, 2000, 5000000, {"h2e2"}),
+            "info depth 9 score 48 lowerbound time 2000 nodes 5000000 nps 2500000 pv h2e2"},
+        {info(9, {false, -48}, TScoreBound::Upper, 2000, 5000000, {}),
+            "info depth 9 score -48 upperbound time 2000 nodes 5000000 nps 2500000 pv"},
+    };
+    for (const auto& c : infos)
+        EXPECT_EQ(InfoText(c.Info), c.Text);
+
+    EXPECT_EQ(CurrentMoveText({MoveOf("b2b5"), 28, 44}), "info currmove b2b5 currmovenumber 28 totalmovenumber 44");
+
+    EXPECT_EQ(BestMoveText({}), "bestmove");
+    EXPECT_EQ(BestMoveText({MoveOf("h2e2"), 0}), "bestmove h2e2");
+    EXPECT_EQ(BestMoveText({MoveOf("h2e2"), MoveOf("h9g7")}), "bestmove h2e2 ponder h9g7");
+}
+
 struct ProtocolTest : ::testing::Test {
+    TTickingClock Clock;
     TLines Lines;
-    TVantorProtocol Engine{[this](const std::string& l) { Lines.Add(l); }};
+    TVantorProtocol Engine{[this](const std::string& l) { Lines.Add(l, Clock.Last()); }, size_t(1) << 20,
+                           [this] { return Clock.Read(); }};
 
     // The move of a "bestmove" line; "" for the bare word.
     static std::string MoveOfBest(const std::string& line)
@@ -88,10 +169,10 @@ TEST_F(ProtocolTest, AnswersIsReadyAndStopDuringAnInfiniteSearch)
 {
     Engine.HandleLine("fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1");
     Engine.HandleLine("go infinite");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_NE(Lines.WaitFor("info depth 4 "), "");
     Engine.HandleLine("isready");
-    EXPECT_EQ(Lines.WaitFor("readyok", 1000), "readyok");
-    EXPECT_FALSE(Lines.Has("bestmove")) << "an infinite search never answers by itself";
+    EXPECT_EQ(Lines.WaitFor("readyok"), "readyok");
+    EXPECT_FALSE(Lines.Said("bestmove")) << "an infinite search never answers by itself";
     Engine.HandleLine("stop");
     const std::string best = Lines.WaitFor("bestmove");
     ASSERT_NE(best, "");
@@ -104,8 +185,14 @@ TEST_F(ProtocolTest, PonderAnswersOnlyAfterPonderHit)
 {
     Engine.HandleLine("fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b - - 0 1");
     Engine.HandleLine("go ponder movetime 300");
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_FALSE(Lines.Has("bestmove")) << "the move time counts from ponderhit";
+    // The search reports past twice its move time by its own clock, and does not answer.
+    for (;;) {
+        const std::string line = Lines.WaitFor("");
+        ASSERT_NE(line, "");
+        ASSERT_NE(line.rfind("bestmove", 0), 0u) << "the move time counts from ponderhit";
+        if (line.rfind("info depth ", 0) == 0 && TimeOf(line) >= 600)
+            break;
+    }
     Engine.HandleLine("ponderhit");
     const std::string best = Lines.WaitFor("bestmove");
     ASSERT_NE(best, "");
@@ -118,7 +205,7 @@ TEST_F(ProtocolTest, PonderAnswersOnlyAfterPonderHit)
 TEST_F(ProtocolTest, StopEndsAPonderSearch)
 {
     Engine.HandleLine("go ponder depth 30");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_NE(Lines.WaitFor("info depth 2 "), "");
     Engine.HandleLine("stop");
     EXPECT_NE(Lines.WaitFor("bestmove"), "");
 }
@@ -137,11 +224,22 @@ TEST_F(ProtocolTest, PositionWithMovesAndTheEngineFenText)
 TEST_F(ProtocolTest, MalformedPositionsAreReportedAndTheOldOneKept)
 {
     const std::string kept = "fen 3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1";
-    for (const char* bad : {"fen", "fen 3k5/9/9 w", "fen 3k5/9/9/9/9/9/9/9/9/4K4", "fen 3k5/9/9/9/9/9/9/9/9/4K4 x",
-                            "fen 3k5/9/9/9/9/9/9/9/9/4K5 w", "fen 3k5/9/9/9/9/9/9/9/9/4X4 w",
-                            "fen 9/9/9/9/9/9/9/9/9/4K4 w", "fen 3k5/9/9/9/9/9/9/9/9/RRR1K4 w",
-                            "fen 3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1 moves e0e2",
-                            "fen 3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1 moves e0", "position nonsense"}) {
+    const char* const badPositions[] = {
+        "fen",
+        "fen 3k5/9/9 w",
+        "fen 3k5/9/9/9/9/9/9/9/9/4K4",
+        "fen 3k5/9/9/9/9/9/9/9/9/4K4 x",
+        "fen 3k5/9/9/9/9/9/9/9/9/4K5 w",
+        "fen 3k5/9/9/9/9/9/9/9/9/4X4 w",
+        "fen 9/9/9/9/9/9/9/9/9/4K4 w",
+        "fen 3k5/9/9/9/9/9/9/9/9/RRR1K4 w",
+        "fen 3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1 moves e0e2", // not a legal move
+        "fen 3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1 moves e0", // not a move
+        "fen 3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1 moves E0E1", // capitals name no squares
+        "fen 3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1 moves e0e1e2", // more than one move
+        "position nonsense",
+    };
+    for (const char* bad : badPositions) {
         Engine.HandleLine(kept);
         Engine.HandleLine(bad);
         EXPECT_NE(Lines.WaitFor("info string"), "") << bad;
@@ -175,29 +273,41 @@ TEST_F(ProtocolTest, NoLegalMoveAnswersTheBareWord)
     EXPECT_EQ(Lines.WaitFor("bestmove"), "bestmove");
 }
 
-TEST_F(ProtocolTest, ClockLimitsAnswer)
+// The engine on the steady clock, for what must hold in real time too.
+struct ProtocolRealTimeTest : ::testing::Test {
+    TLines Lines;
+    TVantorProtocol Engine{[this](const std::string& l) { Lines.Add(l, 0); }};
+};
+
+// A budget of 500 ms is a few dozen readings of the test clock, less than the
+// root moves of one iteration; in real time it is several iterations deep.
+TEST_F(ProtocolRealTimeTest, ClockLimitsAnswer)
 {
     Engine.HandleLine("position startpos moves h2e2");
     Engine.HandleLine("go wtime 720000 winc 60 btime 500 binc 0");
-    const std::string best = Lines.WaitFor("bestmove", 10000);
+    const std::string best = Lines.WaitFor("bestmove");
     ASSERT_NE(best, "");
     EXPECT_NE(best.find(" ponder "), std::string::npos) << best;
 }
 
-TEST_F(ProtocolTest, CurrentMoveLinesAfterASecondAtMostAFewPerSecond)
+TEST_F(ProtocolTest, CurrentMoveLinesAfterASecondAtMostFourASecond)
 {
     Engine.HandleLine("position startpos");
+    const int64_t start = Clock.Next(); // the search's first reading of the clock
     Engine.HandleLine("go movetime 2000");
-    ASSERT_NE(Lines.WaitFor("bestmove", 10000), "");
-    int currmove = 0;
-    for (const std::string& l : Lines.All())
-        if (l.rfind("info currmove ", 0) == 0) {
-            ++currmove;
-            EXPECT_NE(l.find(" currmovenumber "), std::string::npos);
-            EXPECT_NE(l.find(" totalmovenumber 44"), std::string::npos) << l;
+    ASSERT_NE(Lines.WaitFor("bestmove"), "");
+    std::vector<int64_t> at;
+    for (const TLine& l : Lines.All())
+        if (l.Text.rfind("info currmove ", 0) == 0) {
+            at.push_back(l.At - start);
+            EXPECT_NE(l.Text.find(" currmovenumber "), std::string::npos);
+            EXPECT_NE(l.Text.find(" totalmovenumber 44"), std::string::npos) << l.Text;
         }
-    EXPECT_GE(currmove, 1);
-    EXPECT_LE(currmove, 6); // one second of reports, at most four a second
+    ASSERT_FALSE(at.empty());
+    EXPECT_GT(at.front(), 1000) << "none in the first second";
+    for (size_t i = 1; i < at.size(); ++i)
+        EXPECT_GE(at[i] - at[i - 1], 250) << "line " << i;
+    EXPECT_LE(at.size(), 4u); // the second second, less the move time's safety margin
 }
 
 TEST_F(ProtocolTest, NewGameAndUnknownCommands)

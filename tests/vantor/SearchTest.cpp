@@ -6,17 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <sstream>
 #include <thread>
 
 namespace {
 
 struct TRun {
     TSearchResult Result;
-    std::vector<std::string> Lines;
+    std::vector<TSearchInfo> Infos;
+    uint64_t Nodes = 0;
 };
 
-TRun SearchFen(const std::string& fen, const TSearchLimits& limits)
+// Searches a fresh position with a fresh search; setup may change the search first.
+TRun SearchFen(const std::string& fen, const TSearchLimits& limits, const std::function<void(TSearch&)>& setup = {})
 {
     TccPosition pos;
     EXPECT_TRUE(pos.LoadFen(fen)) << fen;
@@ -24,10 +25,32 @@ TRun SearchFen(const std::string& fen, const TSearchLimits& limits)
     board.SetPosition(pos);
     TSearch search(1 << 16);
     TRun run;
-    search.Output = [&run](const std::string& line) { run.Lines.push_back(line); };
+    search.OnInfo = [&run](const TSearchInfo& info) { run.Infos.push_back(info); };
+    if (setup)
+        setup(search);
     search.Prepare();
     run.Result = search.Run(board, limits);
+    run.Nodes = search.Nodes();
     return run;
+}
+
+// A clock that moves one millisecond per nodesPerMs nodes searched: time limits
+// become limits on the search's own work, the same on every machine.
+void UseNodeClock(TSearch& search, uint64_t nodesPerMs = 1000)
+{
+    search.Now = [&search, nodesPerMs] { return static_cast<int64_t>(search.Nodes() / nodesPerMs); };
+}
+
+// Runs the search on a thread of its own, so that a search that never ends fails
+// the test (after a generous 30 s, then stopped) instead of hanging it.
+TSearchResult RunGuarded(TSearch& search, TEngineBoard& board, const TSearchLimits& limits)
+{
+    auto done = std::async(std::launch::async, [&] { return search.Run(board, limits); });
+    if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the search did not end";
+        search.Stop();
+    }
+    return done.get();
 }
 
 TSearchLimits Depth(int d)
@@ -73,11 +96,11 @@ TEST(Search, FindsMateInOne)
         TccPosition pos;
         pos.LoadFen(fen);
         ASSERT_TRUE(pos.IsLegalMove(SrcOf(run.Result.BestMove), DstOf(run.Result.BestMove)));
-        pos.MakeMove(run.Result.BestMove);
-        pos.m_Side = 1 - pos.m_Side;
+        pos.AppendMove(run.Result.BestMove);
         EXPECT_TRUE(pos.IsMated()) << fen << " " << TccPosition::MoveToIccs(run.Result.BestMove);
-        ASSERT_FALSE(run.Lines.empty());
-        EXPECT_NE(run.Lines.back().find(" score mate 1 "), std::string::npos) << run.Lines.back();
+        ASSERT_FALSE(run.Infos.empty());
+        EXPECT_TRUE(run.Infos.back().Score.IsMate) << fen;
+        EXPECT_EQ(run.Infos.back().Score.Value, 1) << fen;
     }
 }
 
@@ -91,16 +114,16 @@ TEST(Search, FindsMateInTwo)
     ASSERT_TRUE(ForcesMate(pos, 2));
     const TRun run = SearchFen(fen, Depth(4));
     ASSERT_NE(run.Result.BestMove, 0);
-    pos.MakeMove(run.Result.BestMove);
-    pos.m_Side = 1;
+    pos.AppendMove(run.Result.BestMove);
     // Whatever black answers, red mates next move.
     for (int reply : GenerateLegalMoves(pos)) {
         TccPosition after = pos;
-        after.MakeMove(reply);
-        after.m_Side = 0;
+        after.AppendMove(reply);
         EXPECT_TRUE(ForcesMate(after, 1)) << TccPosition::MoveToIccs(reply);
     }
-    EXPECT_NE(run.Lines.back().find(" score mate 2 "), std::string::npos) << run.Lines.back();
+    ASSERT_FALSE(run.Infos.empty());
+    EXPECT_TRUE(run.Infos.back().Score.IsMate);
+    EXPECT_EQ(run.Infos.back().Score.Value, 2);
 }
 
 TEST(Search, SeesBeingMated)
@@ -108,7 +131,9 @@ TEST(Search, SeesBeingMated)
     // Black to move cannot stop the mate: its score is "mate -1".
     const TRun run = SearchFen("3k5/2R6/9/p8/9/9/9/9/9/4K2R1 b", Depth(3));
     ASSERT_NE(run.Result.BestMove, 0);
-    EXPECT_NE(run.Lines.back().find(" score mate -"), std::string::npos) << run.Lines.back();
+    ASSERT_FALSE(run.Infos.empty());
+    EXPECT_TRUE(run.Infos.back().Score.IsMate);
+    EXPECT_LT(run.Infos.back().Score.Value, 0);
 }
 
 TEST(Search, NoLegalMoveGivesNoMove)
@@ -126,29 +151,29 @@ TEST(Search, TakesAFreeRook)
     EXPECT_EQ(TccPosition::MoveToIccs(run.Result.BestMove), "e2e5");
 }
 
-TEST(Search, InfoLinesCarryDepthScoreTimeNodesNpsAndPv)
+TEST(Search, ReportsEveryIterationWithALegalLineThatStartsWithTheAnswer)
 {
     const TRun run = SearchFen(TccPosition::StartFen, Depth(4));
-    ASSERT_EQ(run.Lines.size(), 4u);
-    for (size_t i = 0; i < run.Lines.size(); ++i) {
-        std::istringstream in(run.Lines[i]);
-        std::string info, depth, d, score, s, time, t, nodes, n, nps, x, pv;
-        in >> info >> depth >> d >> score >> s >> time >> t >> nodes >> n >> nps >> x >> pv;
-        EXPECT_EQ(info + depth + score + time + nodes + nps + pv, "infodepthscoretimenodesnpspv") << run.Lines[i];
-        EXPECT_EQ(d, std::to_string(i + 1));
-        std::string move;
+    ASSERT_EQ(run.Infos.size(), 4u);
+    uint64_t nodes = 0;
+    for (size_t i = 0; i < run.Infos.size(); ++i) {
+        const TSearchInfo& info = run.Infos[i];
+        EXPECT_EQ(info.Depth, static_cast<int>(i) + 1);
+        EXPECT_EQ(info.Bound, TScoreBound::Exact);
+        EXPECT_FALSE(info.Score.IsMate);
+        EXPECT_GT(info.Nodes, nodes) << "nodes count from the start of the search";
+        nodes = info.Nodes;
+        ASSERT_FALSE(info.Pv.empty()) << "depth " << info.Depth;
         TccPosition pos;
-        int count = 0;
-        while (in >> move) {
-            const int m = MoveOf(move);
-            ASSERT_TRUE(pos.IsLegalMove(SrcOf(m), DstOf(m))) << run.Lines[i];
-            pos.MakeMove(m);
-            pos.m_Side = 1 - pos.m_Side;
-            ++count;
+        for (int m : info.Pv) {
+            ASSERT_TRUE(pos.IsLegalMove(SrcOf(m), DstOf(m))) << "depth " << info.Depth;
+            pos.AppendMove(m);
         }
-        EXPECT_GE(count, 1);
     }
-    EXPECT_NE(run.Result.PonderMove, 0);
+    const std::vector<int>& pv = run.Infos.back().Pv;
+    ASSERT_GE(pv.size(), 2u);
+    EXPECT_EQ(run.Result.BestMove, pv[0]);
+    EXPECT_EQ(run.Result.PonderMove, pv[1]);
 }
 
 TEST(Search, MovesAreLegalInManyPositions)
@@ -163,48 +188,57 @@ TEST(Search, MovesAreLegalInManyPositions)
         }
         ASSERT_TRUE(pos.IsLegalMove(SrcOf(run.Result.BestMove), DstOf(run.Result.BestMove))) << fen;
         if (run.Result.PonderMove) {
-            pos.MakeMove(run.Result.BestMove);
-            pos.m_Side = 1 - pos.m_Side;
+            pos.AppendMove(run.Result.BestMove);
             EXPECT_TRUE(pos.IsLegalMove(SrcOf(run.Result.PonderMove), DstOf(run.Result.PonderMove))) << fen;
         }
     }
 }
 
-TEST(Search, InfiniteRunsUntilStopped)
+TEST(Search, InfiniteGoesPastItsDepthUntilStopped)
 {
     TccPosition pos;
     TEngineBoard board;
     board.SetPosition(pos);
     TSearch search(1 << 16);
+    std::vector<int> depths;
+    search.OnInfo = [&](const TSearchInfo& info) {
+        depths.push_back(info.Depth);
+        if (info.Depth == 5 && info.Bound == TScoreBound::Exact)
+            search.Stop();
+    };
     TSearchLimits limits;
     limits.Infinite = true;
     limits.Depth = 2; // a depth limit does not end an infinite search
     search.Prepare();
-    auto done = std::async(std::launch::async, [&] { return search.Run(board, limits); });
-    EXPECT_EQ(done.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
-    search.Stop();
-    const TSearchResult result = done.get();
+    const TSearchResult result = RunGuarded(search, board, limits);
+    ASSERT_FALSE(depths.empty());
+    EXPECT_EQ(depths.back(), 5) << "past depth 2, and no iteration finished after Stop";
     EXPECT_TRUE(pos.IsLegalMove(SrcOf(result.BestMove), DstOf(result.BestMove)));
     EXPECT_EQ(board.Pos.GetFen(), pos.GetFen()) << "the board is left as it was";
 }
 
-TEST(Search, PonderWaitsForPonderHitThenKeepsItsLimits)
+TEST(Search, PonderGoesOnUntilPonderHitThenKeepsItsLimits)
 {
     TccPosition pos;
     TEngineBoard board;
     board.SetPosition(pos);
     TSearch search(1 << 16);
+    std::vector<int> depths;
+    search.OnInfo = [&](const TSearchInfo& info) {
+        depths.push_back(info.Depth);
+        if (info.Depth == 4 && info.Bound == TScoreBound::Exact)
+            search.PonderHit();
+    };
     TSearchLimits limits;
     limits.Ponder = true;
     limits.Depth = 2;
     search.Prepare();
-    auto done = std::async(std::launch::async, [&] { return search.Run(board, limits); });
-    EXPECT_EQ(done.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
-        << "a ponder search never answers by itself";
-    search.PonderHit();
-    // Depth 2 was passed long ago: the answer follows at once.
-    ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
-    EXPECT_NE(done.get().BestMove, 0);
+    const TSearchResult result = RunGuarded(search, board, limits);
+    // Pondering ignored depth 2; after the ponder hit it counts again, so the
+    // iteration under way is the last.
+    ASSERT_FALSE(depths.empty());
+    EXPECT_EQ(depths.back(), 4);
+    EXPECT_TRUE(pos.IsLegalMove(SrcOf(result.BestMove), DstOf(result.BestMove)));
 }
 
 TEST(Search, StopBeforeTheFirstIterationStillGivesALegalMove)
@@ -221,28 +255,90 @@ TEST(Search, StopBeforeTheFirstIterationStillGivesALegalMove)
     EXPECT_TRUE(pos.IsLegalMove(SrcOf(result.BestMove), DstOf(result.BestMove)));
 }
 
-TEST(Search, MoveTimeIsKept)
+TEST(Search, MoveTimeIsUsedAndKept)
 {
     TSearchLimits limits;
     limits.MoveTimeMs = 200;
-    const auto start = std::chrono::steady_clock::now();
-    const TRun run = SearchFen(TccPosition::StartFen, limits);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const TRun run = SearchFen(TccPosition::StartFen, limits, [](TSearch& s) { UseNodeClock(s); });
     EXPECT_NE(run.Result.BestMove, 0);
-    EXPECT_LT(ms.count(), 2000) << "a 200 ms search must not run on";
+    const uint64_t ms = run.Nodes / 1000;
+    EXPECT_GE(ms, 200u * 8 / 10) << "most of the move time is used";
+    EXPECT_LE(ms, 200u) << "a 200 ms search must not run on";
 }
 
-TEST(Search, ClockTimeLeavesTimeOnTheClock)
+TEST(Search, ClockTimeComesFromTheSideToMoveAndLeavesMostOfIt)
 {
-    // With 3 seconds left and no increment the search uses a small part of it.
+    // Times in ms, increments in seconds. The last column is a tenth of the
+    // mover's clock, the most a move may take when there is no increment; the
+    // limits are looked at every 1024 nodes, about one tick of this clock, so
+    // the test allows two more.
+    const struct {
+        const char* Fen;
+        int64_t WTime, BTime, WInc, BInc, MaxMs;
+    } cases[] = {
+        {TccPosition::StartFen, 3000, 3000, 0, 0, 300},
+        {"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b", 720000, 500, 60, 0, 50},
+        {TccPosition::StartFen, 500, 720000, 0, 60, 50},
+    };
+    for (const auto& c : cases) {
+        TSearchLimits limits;
+        limits.WTimeMs = c.WTime;
+        limits.BTimeMs = c.BTime;
+        limits.WIncSec = c.WInc;
+        limits.BIncSec = c.BInc;
+        const TRun run = SearchFen(c.Fen, limits, [](TSearch& s) { UseNodeClock(s); });
+        EXPECT_NE(run.Result.BestMove, 0) << c.Fen;
+        EXPECT_NE(run.Result.PonderMove, 0) << c.Fen;
+        const uint64_t ms = run.Nodes / 1000;
+        EXPECT_GT(ms, 0u) << c.Fen;
+        EXPECT_LE(ms, static_cast<uint64_t>(c.MaxMs) + 2) << c.Fen;
+    }
+}
+
+TEST(Search, CurrentMoveReportsBeginAfterASecondAtMostFourASecond)
+{
+    std::vector<int64_t> at;
+    std::vector<TCurrentMove> reports;
     TSearchLimits limits;
-    limits.WTimeMs = 3000;
-    limits.BTimeMs = 3000;
-    const auto start = std::chrono::steady_clock::now();
-    const TRun run = SearchFen(TccPosition::StartFen, limits);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_NE(run.Result.BestMove, 0);
-    EXPECT_LT(ms.count(), 1500);
+    limits.MoveTimeMs = 3000;
+    const TRun run = SearchFen(TccPosition::StartFen, limits, [&](TSearch& s) {
+        UseNodeClock(s, 250);
+        s.OnCurrentMove = [&](const TCurrentMove& current) {
+            at.push_back(s.Now());
+            reports.push_back(current);
+        };
+    });
+    ASSERT_FALSE(at.empty());
+    EXPECT_GT(at.front(), 1000);
+    for (size_t i = 1; i < at.size(); ++i)
+        EXPECT_GE(at[i] - at[i - 1], 250) << "report " << i;
+    TccPosition pos;
+    for (const TCurrentMove& r : reports) {
+        EXPECT_EQ(r.Total, 44);
+        EXPECT_GE(r.Number, 1);
+        EXPECT_LE(r.Number, r.Total);
+        EXPECT_TRUE(pos.IsLegalMove(SrcOf(r.Move), DstOf(r.Move)));
+    }
+}
+
+TEST(Search, AFailedWindowIsReportedAsABoundAndTheDepthSearchedAgain)
+{
+    // A middlegame where depth 5 falls below the window that depth 4 set.
+    const TccPosition pos = PlayMoves(TccPosition::StartFen,
+        {"h2e2", "h9g7", "h0g2", "i9h9", "i0h0", "b9c7", "h0h6", "h7h8", "b2b4", "g6g5", "b4c4", "c7e8", "e2e6", "g7e6",
+            "h6e6", "b7e7", "g0e2", "h8h1", "e6c6", "h9h2", "a0a1", "h2g2", "a1h1", "g2g3", "b0c2", "g3i3", "h1d1"});
+    const TRun run = SearchFen(pos.GetFen(), Depth(7));
+    int bounds = 0;
+    for (size_t i = 0; i < run.Infos.size(); ++i) {
+        if (run.Infos[i].Bound == TScoreBound::Exact)
+            continue;
+        ++bounds;
+        ASSERT_LT(i + 1, run.Infos.size());
+        EXPECT_EQ(run.Infos[i + 1].Depth, run.Infos[i].Depth) << "the same depth follows a bound";
+    }
+    EXPECT_GT(bounds, 0);
+    ASSERT_FALSE(run.Infos.empty());
+    EXPECT_EQ(run.Infos.back().Bound, TScoreBound::Exact);
 }
 
 } // namespace
