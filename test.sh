@@ -9,6 +9,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELMIRA_TESTS=ON -DKEL
 cmake --build build
 (cd build && ctest --output-on-failure --timeout 600 -j"$(nproc)")
 
+# The unit tests of the cores again, under AddressSanitizer and UndefinedBehaviorSanitizer.
+./scripts/sanitize.sh
+
 # Brief fuzzing of every parser of outside input, when clang is there.
 if command -v clang++ >/dev/null 2>&1; then
   ./scripts/fuzz.sh "${KELMIRA_FUZZ_SECONDS:-20}"

@@ -12,7 +12,7 @@ PACKAGES=(
   fonts-noto-cjk
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fairy-stockfish
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
 )
 
 missing=()
