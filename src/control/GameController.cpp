@@ -1,5 +1,6 @@
 #include "control/GameController.h"
 
+#include "engine/EventWait.h"
 #include "rules/Gbk.h"
 #include "rules/StringTable.h"
 
@@ -298,6 +299,37 @@ void TGameController::PlayLinkedMove(int src, int dst)
     m_Model.SelectedFrom = src;
     m_Model.SelectedTo = dst;
     ThinkNext(false);
+}
+
+void TGameController::SetLink(bool linked, TLinkMode mode)
+{
+    m_Search.SetLink(linked, mode);
+}
+
+void TGameController::NewGameFromConnect(const TccPosition& game, int bottomSide, bool sendNewGame, bool resetClocks)
+{
+    StopClock(false);
+    emit GameStarted();
+    m_Search.PrepareLinkedGame();
+    // The answer of the stopped search must be in before the game changes under it.
+    if (m_Engine)
+        WaitUntil([this] { return !m_Engine->FThinking() || m_Engine->Ended(); }, 10000);
+    m_Model.Load(game);
+    m_Search.StartLinkedGame(bottomSide, sendNewGame);
+    emit BoardTurnRequested(bottomSide == 1);
+    emit BoardChanged();
+    ShowCommands();
+    if (resetClocks) {
+        Clocks.ResetForLevel(m_Level);
+        emit ClocksChanged();
+    }
+    ThinkNext(true);
+}
+
+void TGameController::LinkLost()
+{
+    m_Search.LinkLost();
+    ShowCommands();
 }
 
 void TGameController::PostBookMove(int move)

@@ -59,9 +59,19 @@ public:
     // Demonstration: ask is called with the question (UTF-8) and returns true for Yes.
     void ToggleDemo(const std::function<bool(const QString&)>& ask);
 
+    // The link with another program.
+    // Whether it is up, and how it works.
+    void SetLink(bool linked, TLinkMode mode);
+    // The game read from the other program becomes the current game: the
+    // running search is stopped and waited for, the engine takes the side at
+    // the bottom of the other board (automatic) or analyses (manual), and the
+    // board is turned to match. Raises "NewGameFromConnect fail." without a link mode.
+    void NewGameFromConnect(const TccPosition& game, int bottomSide, bool sendNewGame, bool resetClocks);
     // The other program's move in a linked game: played after the whole
     // history, always appended to the journal, not handed back to the link.
     void PlayLinkedMove(int src, int dst);
+    // The link went down.
+    void LinkLost();
 
     // The core steps, public for the views and for tests.
     void PlayMove(int src, int dst);
@@ -120,6 +130,7 @@ signals:
     void EngineEnded(const QString& message);
     void EngineStartFinished(bool ok);
     void GameStarted(); // a new game: what was saved before is another game
+    void BoardTurnRequested(bool blackAtBottom); // a linked game shows the engine's side at the bottom
 
 private:
     class TEngineLink;

@@ -24,6 +24,8 @@ TControlState TSearchCoordinator::State() const
     s.MoveNowEnabled = m_MoveNowEnabled;
     s.Index = m_Model.Game.Index;
     s.LastIndex = m_Model.Game.LastIndex();
+    s.Linked = m_Linked;
+    s.LinkMode = m_LinkMode;
     return s;
 }
 
@@ -306,4 +308,56 @@ void TSearchCoordinator::LevelChanged()
     } else {
         m_Host.StopMoveNowTimer();
     }
+}
+
+// The link
+
+void TSearchCoordinator::SetLink(bool linked, TLinkMode mode)
+{
+    m_Linked = linked;
+    m_LinkMode = mode;
+    m_Host.ShowCommands();
+}
+
+void TSearchCoordinator::PrepareLinkedGame()
+{
+    m_Host.ClearSearchLines();
+    m_Model.ClearSelection();
+    m_PonderSrc = m_PonderDst = 0;
+    m_EngineRole = -1;
+    // Set outright: whatever was abandoned before, one answer is still to come at most.
+    FIgnoreTimes = 0;
+    if (m_Engine && m_Engine->Thinking()) {
+        FIgnoreTimes = 1;
+        m_Engine->Stop();
+    }
+}
+
+void TSearchCoordinator::StartLinkedGame(int bottomSide, bool tellEngine)
+{
+    if (m_LinkMode == TLinkMode::Automatic)
+        m_EngineRole = bottomSide;
+    else if (m_LinkMode == TLinkMode::Manual)
+        m_EngineRole = 2;
+    else
+        throw std::runtime_error("NewGameFromConnect fail.");
+    if (tellEngine && m_Engine)
+        m_Engine->NewGame();
+    SetMode(gmIdle);
+    m_Host.ShowStatus(std::string());
+}
+
+void TSearchCoordinator::LinkLost()
+{
+    m_Host.StopClock(false);
+    m_Model.ClearSelection();
+    m_PonderSrc = m_PonderDst = 0;
+    m_EngineRole = -1;
+    FIgnoreTimes = 0;
+    if (m_Engine && m_Engine->Thinking()) {
+        FIgnoreTimes = 1;
+        m_Engine->Stop();
+    }
+    m_Linked = false;
+    SetMode(gmIdle);
 }

@@ -75,6 +75,19 @@ public:
     // The level changed: the move-now period follows.
     void LevelChanged();
 
+    // The link with another program: whether it is up, and how it works.
+    void SetLink(bool linked, TLinkMode mode);
+    // A game read from the linked program replaces the current one: no role,
+    // no prediction, and the running search (if any) stopped and its answer
+    // discarded. The caller waits until the engine no longer thinks.
+    void PrepareLinkedGame();
+    // After the linked game is in place: the role its mode gives (automatic:
+    // the engine plays bottomSide; manual: analysis), mode idle, an empty status.
+    // Raises std::runtime_error "NewGameFromConnect fail." without a link mode.
+    void StartLinkedGame(int bottomSide, bool tellEngine);
+    // The link went down: no role, the running search discarded, mode idle.
+    void LinkLost();
+
     // Engine output, typed at the edge of the link.
     void EngineOutput(const TEngineBatch& batch);
     void EngineOutput(const std::vector<std::string>& lines);
@@ -115,4 +128,6 @@ private:
     bool m_DemoOn = false;
     bool m_MoveNowEnabled = false;
     bool m_EngineGone = false;
+    bool m_Linked = false;
+    TLinkMode m_LinkMode = TLinkMode::None;
 };

@@ -76,4 +76,30 @@ TEST(CommandStates, TakeBackDemonstrationAndMoveNow)
     EXPECT_FALSE(pressed.AiRedPressed || pressed.AiBlackPressed);
 }
 
+TEST(CommandStates, ALinkTakesTheCommandsThatWouldDisturbIt)
+{
+    TControlState automatic = State(gmIdle, 1, 4, 4);
+    automatic.Linked = true;
+    automatic.LinkMode = TLinkMode::Automatic;
+    TCommandStates c = CommandStatesFor(automatic);
+    EXPECT_FALSE(c.BoardClicks) << "the other program's moves come by themselves";
+    EXPECT_FALSE(c.AiRed || c.AiBlack || c.Analyze || c.Demo || c.FileNew || c.FileOpen || c.EditPosition);
+    EXPECT_FALSE(c.Connect);
+    EXPECT_TRUE(c.Disconnect);
+
+    TControlState manual = State(gmAnalyzing, 2, 4, 4);
+    manual.Linked = true;
+    manual.LinkMode = TLinkMode::Manual;
+    c = CommandStatesFor(manual);
+    EXPECT_TRUE(c.BoardClicks && c.Analyze);
+    EXPECT_FALSE(c.AiRed || c.AiBlack || c.FileNew || c.Demo);
+    manual.Mode = gmIdle;
+    EXPECT_TRUE(CommandStatesFor(manual).EditPosition) << "manual mode may edit the position";
+
+    // Unlinked, the link's own commands only offer to connect.
+    c = CommandStatesFor(State(gmIdle, -1));
+    EXPECT_TRUE(c.Connect);
+    EXPECT_FALSE(c.Disconnect);
+}
+
 } // namespace

@@ -321,6 +321,37 @@ TEST(Controller, AnEngineThatEndsIsReportedAndTheGameStays)
     EXPECT_EQ(rig.Controller.Mode(), gmIdle);
 }
 
+TEST(Controller, ALinkedGameReplacesTheGameAndDiscardsTheRunningSearch)
+{
+    TRig rig("on go#1: sleep 300 | say bestmove h2e2\non stop#1: say bestmove h2e2\non go#2: say bestmove h9g7\n");
+    rig.Controller.SetEngineRole(0);
+    ASSERT_TRUE(rig.Controller.Engine()->FThinking());
+    QStringList turns;
+    QObject::connect(
+        &rig.Controller, &TGameController::BoardTurnRequested, [&](bool black) { turns << (black ? "black" : "red"); });
+    const TccPosition linked = PlayMoves(kStart, {"b2e2"});
+    // Without a link mode there is nothing to do with it.
+    EXPECT_THROW(rig.Controller.NewGameFromConnect(linked, 1, true, true), std::runtime_error);
+    rig.Controller.SetLink(true, TLinkMode::Automatic);
+    rig.Controller.NewGameFromConnect(linked, 1, true, true);
+    EXPECT_FALSE(rig.Controller.Engine()->FThinking()) << "the stopped search was waited for";
+    EXPECT_EQ(rig.Controller.EngineRole(), 1) << "the engine takes the seat at the bottom";
+    EXPECT_EQ(turns, QStringList {"black"});
+    ASSERT_TRUE(rig.WaitMoves(2));
+    EXPECT_EQ(rig.Controller.Game.m_MoveList[1].IccsText, "b2e2") << "the answer of the old search was not played";
+    EXPECT_EQ(rig.Controller.Game.m_MoveList[2].IccsText, "h9g7");
+    EXPECT_TRUE(rig.Sent.contains("ucinewgame"));
+    EXPECT_FALSE(rig.Controller.Commands().FileNew);
+    EXPECT_FALSE(rig.Controller.Commands().BoardClicks) << "automatic mode: the moves come from the other program";
+    // The other program's move is played after the whole history and answered.
+    rig.Controller.PlayLinkedMove(SrcOf(MoveOf("h0g2")), DstOf(MoveOf("h0g2")));
+    EXPECT_EQ(rig.Controller.Game.LastIndex(), 3);
+    rig.Controller.LinkLost();
+    EXPECT_EQ(rig.Controller.EngineRole(), -1);
+    EXPECT_EQ(rig.Controller.Mode(), gmIdle);
+    EXPECT_TRUE(rig.Controller.Commands().FileNew);
+}
+
 TEST(Controller, AnEngineThatEndsDuringItsStartIsOnlyAFailedStart)
 {
     QTemporaryDir dir;
