@@ -1,7 +1,8 @@
 // The program entry: one copy per program folder, then the main window.
 #include "app/Application.h"
-#include "board/ccResource.h"
 #include "app/OneInstance.h"
+#include "app/Settings.h"
+#include "board/ccResource.h"
 #include "ui/Prompt.h"
 #include "ui/frmMain.h"
 

@@ -26,7 +26,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QToolBar>
@@ -36,21 +35,6 @@ namespace {
 QString Str(int id) { return QString::fromUtf8(LoadStr(id)); }
 
 } // namespace
-
-TEngineSettings ReadEngineSettings(const QString& iniFile)
-{
-    TEngineSettings s;
-    QSettings ini(iniFile, QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("engine"));
-    auto flag = [&](const char* key, bool def) { return ini.value(key, def ? 1 : 0).toInt() != 0; };
-    s.EngineFileName = ini.value("EngineFileName", s.EngineFileName).toString();
-    s.EnginePriority = ini.value("EnginePriority", s.EnginePriority).toInt();
-    s.DebugLog = flag("DebugLog", s.DebugLog);
-    s.EngineProtocol = ini.value("EngineProtocol", s.EngineProtocol).toString();
-    s.EngineOptions = ini.value("EngineOptions", s.EngineOptions).toString();
-    s.AllowMoveGear = flag("AllowMoveGear", s.AllowMoveGear);
-    return s;
-}
 
 TfrmMain::TfrmMain(const QString& programFolder, TccResource* resource, const TEngineSettings& settings,
                    IPrompt* prompt, QWidget* parent)
@@ -112,12 +96,13 @@ TfrmMain::TfrmMain(const QString& programFolder, TccResource* resource, const TE
 
 bool TfrmMain::StartEngine()
 {
-    const TEngineDialect::TKind dialect = TEngineDialect::KindFromName(m_Settings.EngineProtocol);
+    const TEngineDialect::TKind dialect =
+        TEngineDialect::KindFromName(QString::fromStdString(m_Settings.EngineProtocol));
     QString folder = m_ProgramFolder;
     if (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    if (!m_Controller.StartEngine(m_ProgramFolder + m_Settings.EngineFileName, folder, dialect, m_Settings.DebugLog,
-                                  ParseEngineOptions(m_Settings.EngineOptions))) {
+    if (!m_Controller.StartEngine(m_ProgramFolder + QString::fromStdString(m_Settings.EngineFileName), folder, dialect,
+                                  m_Settings.DebugLog, ParseEngineOptions(QString::fromStdString(m_Settings.EngineOptions)))) {
         m_Prompt->Error(Str(901), Str(917));
         return false;
     }

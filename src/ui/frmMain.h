@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/EngineSettings.h"
 #include "control/GameController.h"
 #include "records/GameJournal.h"
 #include "search/EngineLevel.h"
@@ -17,17 +18,6 @@ class TccBackGround;
 class TccBoard;
 class TccResource;
 class TccTimeBoard;
-
-// The engine settings the main window starts with (section "engine" of the
-// settings file).
-struct TEngineSettings {
-    QString EngineFileName = QStringLiteral("vantor");
-    int EnginePriority = 64; // 1 idle, 2 below normal, 3 normal, anything else idle
-    bool DebugLog = false;
-    QString EngineProtocol = QStringLiteral("vantor");
-    QString EngineOptions;
-    bool AllowMoveGear = false;
-};
 
 // The main window: the board panel, the status bar, the menus and toolbars of
 // the game and the engine, the search-line table and the floating panels. The
@@ -116,6 +106,3 @@ private:
     QTextEdit* m_MoveList;
     bool m_ClipHasText = false;
 };
-
-// Reads section "engine" of the settings file; missing keys keep their defaults.
-TEngineSettings ReadEngineSettings(const QString& iniFile);
