@@ -53,6 +53,7 @@ int main(int argc, char** argv)
         }
         const TEngineSettings settings = ReadEngineSettings(programFolder + "vantorgui.ini");
         TfrmMain frmMain(programFolder, &resource, settings, &prompt);
+        prompt.SetParent(&frmMain);
         if (!frmMain.StartEngine())
             return 0; // "加载引擎失败!" was shown: the program ends
         frmMain.show();
