@@ -19,6 +19,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <functional>
+#include <iterator>
+
 namespace {
 
 QString Str(int id)
@@ -92,15 +95,48 @@ void TfrmMain::BuildStatusBar()
 
 void TfrmMain::BuildActions()
 {
-    for (const TActionInfo& info : ActionTable()) {
+    TGameController& c = m_Controller;
+    // What each command does; on is the new state of a command that stays pressed.
+    const std::pair<TActionId, std::function<void(bool)>> handlers[] = {
+        {actFileNew, [this](bool) { StartNewGame(TccPosition::StartFen); }},
+        {actFileOpen, [this](bool) { AskFileOpen(); }},
+        {actFileSave, [this](bool) { FileSave(); }},
+        {actFileSaveAs, [this](bool) { FileSaveAs(); }},
+        {actEditQipuInfo, [this](bool) { EditQipuInfo(); }},
+        {actCopyPosition, [this](bool) { CopyPosition(); }},
+        {actPastePosition, [this](bool) { PastePosition(); }},
+        {actCopyGameList, [this](bool) { CopyGameList(); }},
+        {actPasteGameList, [this](bool) { PasteGameList(); }},
+        {actExit, [this](bool) { close(); }},
+        {actRollback, [&c](bool) { c.Rollback(); }},
+        {actFirstMove, [&c](bool) { c.GoFirst(); }},
+        {actPreFiveMove, [&c](bool) { c.GoBackFive(); }},
+        {actPreMove, [&c](bool) { c.GoBack(); }},
+        {actGotoMove, [this](bool) { GotoMove(); }},
+        {actNextMove, [&c](bool) { c.GoForward(); }},
+        {actNextFiveMove, [&c](bool) { c.GoForwardFive(); }},
+        {actLastMove, [&c](bool) { c.GoLast(); }},
+        {actDemo, [this](bool) { ToggleDemo(); }},
+        {actReverseBoard, [this](bool on) { ReverseBoard(on); }},
+        {actViewTimer, [this](bool on) { m_ClockPanel->setVisible(on); }},
+        {actAiRed, [this](bool) { RoleButton(actAiRed); }},
+        {actAiBlack, [this](bool) { RoleButton(actAiBlack); }},
+        {actAnalyzeMode, [this](bool) { RoleButton(actAnalyzeMode); }},
+        {actAiStop, [&c](bool) { c.MoveNow(); }},
+        {actPonder, [&c](bool on) { c.SetPonder(on); }},
+        {actOwnBook, [&c](bool on) { c.SetOwnBook(on); }},
+        {actEngineLevel, [this](bool) { EditLevel(); }},
+    };
+    static_assert(std::size(handlers) == actCount, "every command does something");
+    for (const auto& [id, handler] : handlers) {
+        const TActionInfo& info = ActionTable()[static_cast<size_t>(id)];
         auto* a = new QAction(QString::fromUtf8(info.Caption), this);
         a->setCheckable(info.Checkable);
         if (info.Shortcut != 0)
             a->setShortcut(info.Shortcut);
         if (info.ToolTip)
             a->setToolTip(QString::fromUtf8(info.ToolTip));
-        const TActionId id = info.Id;
-        connect(a, &QAction::triggered, this, [this, id](bool checked) { Execute(id, checked); });
+        connect(a, &QAction::triggered, this, handler);
         m_Actions[static_cast<size_t>(id)] = a;
     }
 
@@ -167,100 +203,6 @@ void TfrmMain::ConnectController()
         ShowCommands();
     });
     m_ClipHasText = !QApplication::clipboard()->text().isEmpty();
-}
-
-void TfrmMain::Execute(TActionId id, bool checked)
-{
-    TGameController& c = m_Controller;
-    switch (id) {
-    case actFileNew:
-        StartNewGame(TccPosition::StartFen);
-        break;
-    case actFileOpen: {
-        const QString file = m_Prompt->OpenFileName(QStringLiteral("打开棋谱文件"), Str(919));
-        if (!file.isEmpty())
-            FileOpen(file);
-        break;
-    }
-    case actFileSave:
-        FileSave();
-        break;
-    case actFileSaveAs:
-        FileSaveAs();
-        break;
-    case actEditQipuInfo:
-        EditQipuInfo();
-        break;
-    case actCopyPosition:
-        CopyPosition();
-        break;
-    case actPastePosition:
-        PastePosition();
-        break;
-    case actCopyGameList:
-        CopyGameList();
-        break;
-    case actPasteGameList:
-        PasteGameList();
-        break;
-    case actExit:
-        close();
-        break;
-    case actRollback:
-        c.Rollback();
-        break;
-    case actFirstMove:
-        c.GoFirst();
-        break;
-    case actPreFiveMove:
-        c.GoBackFive();
-        break;
-    case actPreMove:
-        c.GoBack();
-        break;
-    case actGotoMove:
-        GotoMove();
-        break;
-    case actNextMove:
-        c.GoForward();
-        break;
-    case actNextFiveMove:
-        c.GoForwardFive();
-        break;
-    case actLastMove:
-        c.GoLast();
-        break;
-    case actDemo:
-        c.ToggleDemo([this](const QString& question) { return m_Prompt->Question(Str(901), question); });
-        ShowCommands(); // a declined question leaves the button as it was
-        break;
-    case actReverseBoard:
-        m_Board->SetReverse(checked);
-        m_ReplayPanel->SetReverse(checked);
-        break;
-    case actViewTimer:
-        m_ClockPanel->setVisible(checked);
-        break;
-    case actAiRed:
-    case actAiBlack:
-    case actAnalyzeMode:
-        RoleButton(id);
-        break;
-    case actAiStop:
-        c.MoveNow();
-        break;
-    case actPonder:
-        c.SetPonder(checked);
-        break;
-    case actOwnBook:
-        c.SetOwnBook(checked);
-        break;
-    case actEngineLevel:
-        EditLevel();
-        break;
-    case actCount:
-        break;
-    }
 }
 
 // The engine
@@ -371,8 +313,7 @@ void TfrmMain::TurnForSideToMove()
 {
     const bool black = m_Controller.Game.m_Side == 1;
     Action(actReverseBoard)->setChecked(black);
-    m_Board->SetReverse(black);
-    m_ReplayPanel->SetReverse(black);
+    ReverseBoard(black);
 }
 
 // Engine commands
@@ -389,6 +330,18 @@ void TfrmMain::RoleButton(TActionId pressed)
         if (Action(roles[r])->isChecked())
             role = r;
     m_Controller.SetEngineRole(role);
+}
+
+void TfrmMain::ToggleDemo()
+{
+    m_Controller.ToggleDemo([this](const QString& question) { return m_Prompt->Question(Str(901), question); });
+    ShowCommands(); // a declined question leaves the button as it was
+}
+
+void TfrmMain::ReverseBoard(bool reverse)
+{
+    m_Board->SetReverse(reverse);
+    m_ReplayPanel->SetReverse(reverse);
 }
 
 void TfrmMain::EditLevel()
@@ -442,6 +395,13 @@ void TfrmMain::ShowFirstGame(const QStringList& arguments)
     m_Controller.LoadGame(first.Game);
     ShowRecord();
     m_Controller.ThinkNext(false);
+}
+
+void TfrmMain::AskFileOpen()
+{
+    const QString file = m_Prompt->OpenFileName(QStringLiteral("打开棋谱文件"), Str(919));
+    if (!file.isEmpty())
+        FileOpen(file);
 }
 
 void TfrmMain::FileOpen(const QString& file)

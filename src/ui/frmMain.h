@@ -64,7 +64,6 @@ private:
     void BuildActions();
     void BuildPanels();
     void ConnectController();
-    void Execute(TActionId id, bool checked);
 
     // Views of the controller's state
     void ShowBoard();
@@ -75,10 +74,13 @@ private:
 
     // Commands
     void RoleButton(TActionId pressed);
+    void ToggleDemo();
+    void ReverseBoard(bool reverse);
     void EditLevel();
     void GotoMove();
     void StartNewGame(const std::string& fen);
     void TakeOverGame(const TccPosition& game);
+    void AskFileOpen();
     void FileSave();
     void FileSaveAs();
     void EditQipuInfo();
