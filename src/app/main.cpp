@@ -54,12 +54,22 @@ int main(int argc, char** argv)
         const TEngineSettings settings = ReadEngineSettings(programFolder + "vantorgui.ini");
         TfrmMain frmMain(programFolder, &resource, settings, &prompt);
         prompt.SetParent(&frmMain);
-        if (!frmMain.StartEngine())
-            return 0; // "加载引擎失败!" was shown: the program ends
+        // "加载引擎失败!" has been shown: the program ends. Queued, so that a
+        // start that fails at once still ends the event loop.
+        QObject::connect(
+            &frmMain, &TfrmMain::EngineStartFinished, &app,
+            [](bool ok) {
+                if (!ok)
+                    QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
+        // The window with the new game at once, then the first game; the
+        // engine starts behind them.
         frmMain.show();
         QStringList arguments = app.arguments();
         arguments.removeFirst();
         frmMain.ShowFirstGame(arguments);
+        frmMain.StartEngine();
         app.exec();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -17,8 +17,11 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
+#include <exception>
 #include <functional>
 #include <iterator>
 
@@ -57,6 +60,9 @@ TfrmMain::TfrmMain(const QString& programFolder, TccResource* resource, const TE
     BuildPanels();
     ConnectController();
     ShowMode(gmIdle);
+    // The game from the start position at once; the engine hears of the game
+    // on the board when it has started.
+    m_Controller.StartNewGame(TccPosition::StartFen, true);
     ShowBoard();
     ShowCommands();
     ShowRecord();
@@ -195,8 +201,11 @@ void TfrmMain::ConnectController()
         if (m_Resource)
             m_Resource->PlayWave(id);
     });
-    connect(
-        c, &TGameController::EngineEnded, this, [this](const QString& message) { m_Prompt->Error(Str(901), message); });
+    // An engine that ends while it starts is a failed start, told once as such.
+    connect(c, &TGameController::EngineEnded, this, [this](const QString& message) {
+        if (m_EngineUp)
+            m_Prompt->Error(Str(901), message);
+    });
     m_Controller.JournalMove = [this](bool rewrite) { m_Document.JournalMove(m_Controller.Game, rewrite); };
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
         m_ClipHasText = !QApplication::clipboard()->text().isEmpty();
@@ -207,22 +216,55 @@ void TfrmMain::ConnectController()
 
 // The engine
 
-bool TfrmMain::StartEngine()
+void TfrmMain::StartEngine()
+{
+    m_StatusPanel->setText(QStringLiteral("引擎启动中…"));
+    // Until the controller starts the engine in the background: the blocking
+    // start, run from the event loop once the window is on the screen.
+    QTimer::singleShot(0, this, [this] { StartEngineWhenShown(0); });
+}
+
+void TfrmMain::StartEngineWhenShown(int waits)
+{
+    // The blocking start holds the event loop, so a window that is to be seen
+    // first shows its first picture (for a second at most).
+    const bool pending = isVisible() && !(windowHandle() && windowHandle()->isExposed());
+    if (pending && waits < 100) {
+        QTimer::singleShot(10, this, [this, waits] { StartEngineWhenShown(waits + 1); });
+        return;
+    }
+    QTimer::singleShot(0, this, [this] { EngineStarted(StartEngineNow()); });
+}
+
+bool TfrmMain::StartEngineNow()
 {
     const TEngineDialect::TKind dialect
         = TEngineDialect::KindFromName(QString::fromStdString(m_Settings.EngineProtocol));
     QString folder = m_ProgramFolder;
     if (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    if (!m_Controller.StartEngine(m_ProgramFolder + QString::fromStdString(m_Settings.EngineFileName), folder, dialect,
-            m_Settings.DebugLog, ParseEngineOptions(QString::fromStdString(m_Settings.EngineOptions)))) {
-        m_Prompt->Error(Str(901), Str(917));
-        return false;
+    try {
+        if (!m_Controller.StartEngine(m_ProgramFolder + QString::fromStdString(m_Settings.EngineFileName), folder,
+                dialect, m_Settings.DebugLog, ParseEngineOptions(QString::fromStdString(m_Settings.EngineOptions))))
+            return false;
+    } catch (const std::exception&) {
+        return false; // the handshake could not be written: the engine has gone already
     }
     m_Controller.Engine()->SetPriority(m_Settings.EnginePriority);
-    m_Controller.SetPonder(Action(actPonder)->isChecked());
-    m_Controller.StartNewGame(TccPosition::StartFen, true);
     return true;
+}
+
+void TfrmMain::EngineStarted(bool ok)
+{
+    if (!ok) {
+        m_Prompt->Error(Str(901), Str(917));
+        emit EngineStartFinished(false);
+        return;
+    }
+    m_EngineUp = true;
+    m_Controller.SetPonder(Action(actPonder)->isChecked());
+    m_StatusPanel->setText(m_Controller.StatusText());
+    emit EngineStartFinished(true);
 }
 
 // Views
@@ -371,6 +413,9 @@ void TfrmMain::GotoMove()
 
 void TfrmMain::StartNewGame(const std::string& fen)
 {
+    // Until the controller tells of every new game (GameStarted), each command
+    // that starts one here lets go of the save file.
+    m_Document.ForgetFileName();
     m_Controller.StartNewGame(fen, false);
 }
 
@@ -455,7 +500,6 @@ void TfrmMain::PastePosition()
         return;
     }
     m_Document.PutJournalAside();
-    m_Document.ForgetFileName();
     StartNewGame(fen);
     TurnForSideToMove();
 }

@@ -33,9 +33,10 @@ public:
     TfrmMain(const QString& programFolder, TccResource* resource, const TEngineSettings& settings, IPrompt* prompt,
         QWidget* parent = nullptr);
 
-    // Starts the engine and the first game; false (after telling the user)
-    // when the engine does not start.
-    bool StartEngine();
+    // Starts the engine and returns at once; the status bar says "引擎启动中…"
+    // until EngineStartFinished. A failed start has been told to the user
+    // ("加载引擎失败!") before the signal. The game on the board stays as it is.
+    void StartEngine();
     // The first game: a game file named as the first of exactly two
     // arguments, else the journal of the last run, else the new game.
     void ShowFirstGame(const QStringList& arguments);
@@ -55,6 +56,9 @@ public:
     // "打开" of a known file (the menu asks for one first).
     void FileOpen(const QString& file);
 
+signals:
+    void EngineStartFinished(bool ok);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -64,6 +68,9 @@ private:
     void BuildActions();
     void BuildPanels();
     void ConnectController();
+    void StartEngineWhenShown(int waits);
+    bool StartEngineNow();
+    void EngineStarted(bool ok);
 
     // Views of the controller's state
     void ShowBoard();
@@ -108,4 +115,5 @@ private:
     TRecordPanel* m_RecordPanel = nullptr;
     TClockPanel* m_ClockPanel = nullptr;
     bool m_ClipHasText = false;
+    bool m_EngineUp = false; // the engine has started; its end is worth telling from then on
 };

@@ -130,6 +130,15 @@ struct MainWindowAlone : ::testing::Test {
         Form = std::make_unique<TfrmMain>(ProgramFolder(), &Resource, TEngineSettings {}, &Prompt);
         Form->Level().Depth = 2;
     }
+    // Starts the engine as the program does and waits for the outcome.
+    bool StartEngine()
+    {
+        QSignalSpy finished(Form.get(), &TfrmMain::EngineStartFinished);
+        Form->StartEngine();
+        if (!finished.wait(30000))
+            return false;
+        return finished.front().front().toBool();
+    }
 };
 
 // The window with the engine running, shown.
@@ -138,9 +147,9 @@ struct MainWindow : MainWindowAlone {
     {
         MainWindowAlone::SetUp();
         MakeWindow();
-        ASSERT_TRUE(Form->StartEngine());
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        ASSERT_TRUE(StartEngine());
     }
 
     void Click(int square)
@@ -374,6 +383,51 @@ TEST_F(MainWindow, CopyAndPastePositionsAndGames)
     EXPECT_EQ(c.Game.GetFen(), SomeGame().GetFenAt(3));
 }
 
+// Start-up
+
+TEST_F(MainWindowAlone, TheWindowComesAtOnceAndTheEngineStartsBehindTheFirstGame)
+{
+    const QString file = Folder.filePath("game.pgn");
+    WritePgnFile(file.toStdString(), SomeGame());
+    // As the program starts: the window with the new game, shown, the first game, then the engine.
+    MakeWindow();
+    TGameController& c = Form->Controller();
+    EXPECT_EQ(c.Game.GetFen(), TccPosition().GetFen()) << "the new game stands before the engine is asked for";
+    Form->show();
+    Form->ShowFirstGame({file, "x"});
+    QSignalSpy finished(Form.get(), &TfrmMain::EngineStartFinished);
+    Form->StartEngine();
+    EXPECT_EQ(Form->StatusText(), "引擎启动中…");
+    EXPECT_EQ(finished.count(), 0) << "the start returns before the engine is up";
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_TRUE(finished.front().front().toBool());
+    EXPECT_EQ(Form->StatusText(), "");
+    EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join('|').toStdString();
+    ASSERT_EQ(c.Game.LastIndex(), 4) << "the engine's start keeps the first game";
+    EXPECT_EQ(c.Game.Red, "R");
+    // The engine plays from there.
+    Form->Action(actAiRed)->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return c.Game.LastIndex() == 5; })) << "the engine answered";
+}
+
+TEST_F(MainWindowAlone, AnEngineThatExitsWhileStartingIsOneFailedStart)
+{
+    QFile::remove(Folder.filePath("vantor"));
+    {
+        QFile script(Folder.filePath("vantor"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 3\n");
+    }
+    QFile::setPermissions(Folder.filePath("vantor"), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+    MakeWindow();
+    Form->show();
+    EXPECT_FALSE(StartEngine());
+    QTest::qWait(200); // a late word of the ended process would come now
+    EXPECT_EQ(Prompt.Errors, QStringList {"加载引擎失败!"})
+        << "only the failed start is told: " << Prompt.Errors.join('|').toStdString();
+    EXPECT_EQ(Prompt.ErrorTitles, QStringList {"提示信息"});
+}
+
 TEST_F(MainWindowAlone, AJournalFolderThatCannotBeMadeIsToldAndTheGameGoesOn)
 {
     {
@@ -391,6 +445,42 @@ TEST_F(MainWindowAlone, AJournalFolderThatCannotBeMadeIsToldAndTheGameGoesOn)
     c.PlayMove(0xAA, 0xA7);
     EXPECT_EQ(c.Game.LastIndex(), 1) << "the game goes on without a journal";
     EXPECT_EQ(Slurp(Folder.filePath("log")), "a file where the folder should be");
+}
+
+// The save file
+
+TEST_F(MainWindowAlone, EveryNewGameLetsGoOfTheSaveFile)
+{
+    MakeWindow();
+    Form->ShowFirstGame({});
+    const QString opened = Folder.filePath("opened.pgn");
+    TccPosition longer = SomeGame();
+    longer.AppendMove(TccPosition::IccsToMove("b0c2"));
+    WritePgnFile(opened.toStdString(), longer);
+    const std::string original = Slurp(opened);
+    struct Case {
+        TActionId command;
+        const char* clipboard;
+    };
+    const std::string gameList = GbkToUtf8(GameListClipText(SomeGame()));
+    const Case cases[] = {
+        {actFileNew, "x"},
+        {actPastePosition, TccPosition::StartFen},
+        {actPasteGameList, gameList.c_str()},
+    };
+    for (const Case& k : cases) {
+        Form->FileOpen(opened);
+        ASSERT_EQ(Form->Document().FileName(), opened.toStdString());
+        QApplication::clipboard()->setText(QString::fromUtf8(k.clipboard));
+        Form->Action(k.command)->trigger();
+        EXPECT_EQ(Form->Document().FileName(), "") << ActionTable()[k.command].Caption;
+        const int asked = Prompt.SaveAsked;
+        Prompt.FileToSave.clear(); // the user cancels
+        Form->Action(actFileSave)->trigger();
+        EXPECT_EQ(Prompt.SaveAsked, asked + 1) << ActionTable()[k.command].Caption << ": 保存 asks for a file";
+        EXPECT_EQ(Slurp(opened), original) << ActionTable()[k.command].Caption << ": the opened file is kept";
+    }
+    EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join('|').toStdString();
 }
 
 // Dialogs, through the prompt
