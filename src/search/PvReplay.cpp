@@ -26,8 +26,9 @@ std::vector<std::string> ReplayListTexts(const TccPosition& game)
     std::vector<std::string> texts;
     for (int i = 0; i <= game.LastIndex(); ++i) {
         const int n = i + 1;
-        const std::string number = n % 2 == 0 ? std::to_string(n / 2) : std::string();
-        texts.push_back(number + "\t" + game.m_MoveList[static_cast<size_t>(i)].ChineseText);
+        std::string number = n % 2 == 0 ? std::to_string(n / 2) : std::string();
+        number.insert(0, number.size() < 3 ? 3 - number.size() : 0, ' ');
+        texts.push_back(number + " " + game.m_MoveList[static_cast<size_t>(i)].ChineseText);
     }
     return texts;
 }

@@ -15,8 +15,9 @@
 bool ReplaySearchLine(const std::string& fen, const std::string& moves, TccPosition& game);
 
 // The texts of the replay's move list, one per history entry from the start
-// entry on: the move number before every second entry, a tab, then the
-// entry's Chinese text (GBK).
+// entry on: the move number before every second entry, right-aligned in three
+// places (blank for the others), a space, then the entry's Chinese text (GBK).
+// In a fixed-pitch font the moves stand in one column.
 std::vector<std::string> ReplayListTexts(const TccPosition& game);
 
 // The panel's caption, "主要变例:层数=%s,分数=%s,时间=%s" filled in (UTF-8).

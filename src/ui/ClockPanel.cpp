@@ -5,6 +5,7 @@
 #include "rules/StringTable.h"
 #include "ui/Prompt.h"
 
+#include <QGridLayout>
 #include <QMenu>
 
 namespace {
@@ -31,7 +32,12 @@ TClockPanel::TClockPanel(TGameClocks& clocks, IPrompt* prompt, QWidget* parent)
     m_Menu = new QMenu(this);
     m_Menu->addAction(QStringLiteral("调整剩余时间"), this, &TClockPanel::AdjustLeftTime);
     m_TimeBoard->SetPopupMenu(m_Menu);
-    setWidget(m_TimeBoard);
+    // The clock keeps its size at the top left; the panel may be as wide as its column.
+    auto* content = new QWidget;
+    auto* layout = new QGridLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_TimeBoard, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    setWidget(content);
     ShowClocks();
 }
 

@@ -118,6 +118,11 @@ TPvReplayPanel::TPvReplayPanel(TccResource* resource, QWidget* parent)
     m_Board->SetChessResource(resource);
     m_Moves = new QListWidget;
     m_Moves->setFixedWidth(133);
+    // Fixed pitch, so that the moves stand in one column after their numbers.
+    QFont mono(QStringLiteral("Noto Sans Mono CJK SC"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(12);
+    m_Moves->setFont(mono);
     layout->addWidget(m_Board);
     layout->addWidget(m_Moves);
     setWidget(content);

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -66,7 +67,12 @@ TfrmMain::TfrmMain(const QString& programFolder, TccResource* resource, const TE
     ShowBoard();
     ShowCommands();
     ShowRecord();
-    resize(m_Board->width() + 480, m_Board->height() + 120);
+    // Room for the record beside the board and the search lines at their
+    // width, within the screen.
+    QSize size(m_Board->width() + 700, m_Board->height() + 120);
+    if (const QScreen* shown = screen())
+        size = size.boundedTo(shown->availableGeometry().size());
+    resize(size);
 }
 
 // Building

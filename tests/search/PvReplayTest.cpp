@@ -65,8 +65,17 @@ TEST(PvReplay, ListTextsNumberEveryOtherEntry)
     std::vector<std::string> texts;
     for (const std::string& text : ReplayListTexts(game))
         texts.push_back(GbkToUtf8(text));
-    const std::vector<std::string> expected = {"\t开始局面", "1\t炮二平五", "\t马８进７", "2\t马二进三"};
+    const std::vector<std::string> expected = {"    开始局面", "  1 炮二平五", "    马８进７", "  2 马二进三"};
     EXPECT_EQ(texts, expected);
+    // Numbers of more than three places push the move along rather than being cut.
+    std::string moves;
+    for (int i = 0; i < 200; ++i)
+        moves += i % 4 == 0 ? "h0g2 " : i % 4 == 1 ? "h9g7 " : i % 4 == 2 ? "g2h0 " : "g7h9 ";
+    ASSERT_TRUE(ReplaySearchLine(TccPosition::StartFen, moves, game));
+    ASSERT_EQ(game.LastIndex(), 200);
+    const std::vector<std::string> many = ReplayListTexts(game);
+    EXPECT_EQ(many[2 * 99 - 1].substr(0, 4), " 99 ");
+    EXPECT_EQ(many[2 * 100 - 1].substr(0, 4), "100 ");
 }
 
 TEST(PvReplay, CaptionNamesDepthScoreAndTime)

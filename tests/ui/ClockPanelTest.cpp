@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 
 namespace {
 
@@ -72,6 +73,21 @@ TEST(ClockPanel, ShowsTheKindOfTimeTheClocksKeep)
     clocks.DisplayType = TGameClocks::dtLeftTime;
     panel.ShowClocks();
     EXPECT_EQ(panel.TimeBoard()->DisplayType(), TccTimeBoard::dtLeftTime);
+}
+
+TEST(ClockPanel, TheClockDoesNotFixTheWidthOfItsColumn)
+{
+    // Docks in one column share its width: a panel as narrow as the clock
+    // would squeeze the search lines above it.
+    TGameClocks clocks;
+    TTimePrompt prompt;
+    TClockPanel panel(clocks, &prompt);
+    panel.resize(460, 160);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    EXPECT_EQ(panel.width(), 460);
+    EXPECT_EQ(panel.TimeBoard()->size(), QSize(250, 100));
+    EXPECT_EQ(panel.TimeBoard()->pos().y(), 0) << "the clock stands at the top";
 }
 
 } // namespace

@@ -103,8 +103,8 @@ TEST(PvReplayPanel, ShowsTheLineAndTheBoardAfterTheChosenMove)
     EXPECT_EQ(panel.windowTitle(), "主要变例:层数=9,分数=35,时间=1.20");
     QListWidget* moves = panel.MoveList();
     ASSERT_EQ(moves->count(), 3) << "up to the first illegal move";
-    EXPECT_EQ(moves->item(1)->text(), "1\t炮二平五");
-    EXPECT_EQ(moves->item(2)->text(), "\t马８进７");
+    EXPECT_EQ(moves->item(1)->text(), "  1 炮二平五");
+    EXPECT_EQ(moves->item(2)->text(), "    马８进７");
     EXPECT_EQ(moves->currentRow(), 2);
     const TccPosition& game = panel.Game();
     EXPECT_EQ(panel.Board()->BoardPieces, game.m_MoveList[2].Pieces) << "the board after the last move";
