@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <iterator>
@@ -67,12 +68,14 @@ TfrmMain::TfrmMain(const QString& programFolder, TccResource* resource, const TE
     ShowBoard();
     ShowCommands();
     ShowRecord();
-    // Room for the record beside the board and the search lines at their
-    // width, within the screen.
-    QSize size(m_Board->width() + 700, m_Board->height() + 120);
+    // Never narrower than the board with both columns at their least; wider,
+    // as the screen allows, to give the search lines their width.
+    const int least = m_Board->width() + 480, wanted = m_Board->width() + 700;
+    int width = least;
     if (const QScreen* shown = screen())
-        size = size.boundedTo(shown->availableGeometry().size());
-    resize(size);
+        width = std::max(least, std::min(wanted, shown->availableGeometry().width()));
+    resize(width, m_Board->height() + 120);
+    resizeDocks({m_LinesPanel}, {std::clamp(width - least + 250, 250, 460)}, Qt::Horizontal);
 }
 
 // Building
@@ -181,7 +184,6 @@ void TfrmMain::BuildPanels()
 
     m_LinesPanel = new TSearchLinePanel(this);
     addDockWidget(Qt::RightDockWidgetArea, m_LinesPanel);
-    resizeDocks({m_LinesPanel}, {460}, Qt::Horizontal);
 
     m_ReplayPanel = new TPvReplayPanel(m_Resource, this);
     addDockWidget(Qt::RightDockWidgetArea, m_ReplayPanel);
