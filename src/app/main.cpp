@@ -1,7 +1,8 @@
 // The program entry: one copy per program folder, then the main window.
 #include "app/Application.h"
-#include "board/ccResource.h"
 #include "app/OneInstance.h"
+#include "app/Settings.h"
+#include "board/ccResource.h"
 #include "ui/Prompt.h"
 #include "ui/frmMain.h"
 
@@ -52,12 +53,23 @@ int main(int argc, char** argv)
         }
         const TEngineSettings settings = ReadEngineSettings(programFolder + "vantorgui.ini");
         TfrmMain frmMain(programFolder, &resource, settings, &prompt);
-        if (!frmMain.StartEngine())
-            return 0; // "加载引擎失败!" was shown: the program ends
+        prompt.SetParent(&frmMain);
+        // "加载引擎失败!" has been shown: the program ends. Queued, so that a
+        // start that fails at once still ends the event loop.
+        QObject::connect(
+            &frmMain, &TfrmMain::EngineStartFinished, &app,
+            [](bool ok) {
+                if (!ok)
+                    QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
+        // The window with the new game at once, then the first game; the
+        // engine starts behind them.
         frmMain.show();
         QStringList arguments = app.arguments();
         arguments.removeFirst();
         frmMain.ShowFirstGame(arguments);
+        frmMain.StartEngine();
         app.exec();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

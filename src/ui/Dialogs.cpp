@@ -37,7 +37,9 @@ QDialogButtonBox* OkCancel(QDialog* dialog)
 
 } // namespace
 
-TfrmEngineLevel::TfrmEngineLevel(const TEngineLevel& level, QWidget* parent) : QDialog(parent), m_Level(level)
+TfrmEngineLevel::TfrmEngineLevel(const TEngineLevel& level, QWidget* parent)
+    : QDialog(parent)
+    , m_Level(level)
 {
     setWindowTitle(QStringLiteral("引擎水平"));
     auto* layout = new QVBoxLayout(this);
@@ -69,7 +71,7 @@ TfrmEngineLevel::TfrmEngineLevel(const TEngineLevel& level, QWidget* parent) : Q
     page({{"每步固定搜索层数", cxseDepth}});
     page({{"每步固定搜索时间", cxseSecPerMove}});
     page({{"包时", cxseMinPerGame}, {"每步加时", cxseIncSecPerMove}, {"操作时间", cxseDecSecPerMove},
-          {"读秒", cxSecondTimeOutSpinEdit}});
+        {"读秒", cxSecondTimeOutSpinEdit}});
     layout->addWidget(Pages);
     auto* timeout = new QFormLayout;
     timeout->addRow(QStringLiteral("防超时"), cxTimeOutSpinEdit);
@@ -96,7 +98,8 @@ TEngineLevel TfrmEngineLevel::Result() const
     return l;
 }
 
-TfrmGotoMove::TfrmGotoMove(int low, int high, int current, QWidget* parent) : QDialog(parent)
+TfrmGotoMove::TfrmGotoMove(int low, int high, int current, QWidget* parent)
+    : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("到某一步(%1-%2)").arg(low).arg(high));
     auto* layout = new QVBoxLayout(this);
@@ -107,9 +110,13 @@ TfrmGotoMove::TfrmGotoMove(int low, int high, int current, QWidget* parent) : QD
     layout->addWidget(OkCancel(this));
 }
 
-int TfrmGotoMove::Value() const { return Number->value(); }
+int TfrmGotoMove::Value() const
+{
+    return Number->value();
+}
 
-TfrmAdjustLeftTime::TfrmAdjustLeftTime(int32_t redLeft, int32_t blackLeft, QWidget* parent) : QDialog(parent)
+TfrmAdjustLeftTime::TfrmAdjustLeftTime(int32_t redLeft, int32_t blackLeft, QWidget* parent)
+    : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("调整剩余时间"));
     auto* grid = new QGridLayout(this);
@@ -120,9 +127,9 @@ TfrmAdjustLeftTime::TfrmAdjustLeftTime(int32_t redLeft, int32_t blackLeft, QWidg
     for (int side = 0; side < 2; ++side) {
         const int32_t t = times[side];
         const int h = t / 3600000, m = t / 60000 - h * 60, s = t / 1000 - (t / 60000) * 60;
-        Fields[side][0] = Spin(0, 10, qBound(0, h, 10), QStringLiteral("hour"));
-        Fields[side][1] = Spin(0, 59, qBound(0, m, 59), QStringLiteral("min"));
-        Fields[side][2] = Spin(0, 59, qBound(0, s, 59), QStringLiteral("sec"));
+        Fields[side][0] = Spin(0, 10, qBound(0, h, 10), QStringLiteral("小时"));
+        Fields[side][1] = Spin(0, 59, qBound(0, m, 59), QStringLiteral("分"));
+        Fields[side][2] = Spin(0, 59, qBound(0, s, 59), QStringLiteral("秒"));
         grid->addWidget(boxes[side], side, 0);
         for (int k = 0; k < 3; ++k)
             grid->addWidget(Fields[side][k], side, k + 1);
@@ -173,17 +180,26 @@ struct TQipuInfoRow {
     QLineEdit* TfrmEditQipuInfo::*Edit;
 };
 const TQipuInfoRow kQipuInfoRows[] = {
-    {"Event", "赛事", &TfrmEditQipuInfo::edtEvent},  {"Date", "日期", &TfrmEditQipuInfo::edtDate},
-    {"Round", "轮次", &TfrmEditQipuInfo::edtRound},  {"Site", "地点", &TfrmEditQipuInfo::edtSite},
-    {"Red", "红方", &TfrmEditQipuInfo::edtRed},      {"RedTeam", "红队", &TfrmEditQipuInfo::edtRedTeam},
-    {"Black", "黑方", &TfrmEditQipuInfo::edtBlack},  {"BlackTeam", "黑队", &TfrmEditQipuInfo::edtBlackTeam},
+    {"Event", "赛事", &TfrmEditQipuInfo::edtEvent},
+    {"Date", "日期", &TfrmEditQipuInfo::edtDate},
+    {"Round", "轮次", &TfrmEditQipuInfo::edtRound},
+    {"Site", "地点", &TfrmEditQipuInfo::edtSite},
+    {"Red", "红方", &TfrmEditQipuInfo::edtRed},
+    {"RedTeam", "红队", &TfrmEditQipuInfo::edtRedTeam},
+    {"Black", "黑方", &TfrmEditQipuInfo::edtBlack},
+    {"BlackTeam", "黑队", &TfrmEditQipuInfo::edtBlackTeam},
 };
 
-std::string& TagValue(TccPosition& game, const char* tag) { return game.*FindGameTag(tag)->Field; }
+std::string& TagValue(TccPosition& game, const char* tag)
+{
+    return game.*FindGameTag(tag)->Field;
+}
 
 } // namespace
 
-TfrmEditQipuInfo::TfrmEditQipuInfo(TccPosition& game, QWidget* parent) : QDialog(parent), m_Game(game)
+TfrmEditQipuInfo::TfrmEditQipuInfo(TccPosition& game, QWidget* parent)
+    : QDialog(parent)
+    , m_Game(game)
 {
     setWindowTitle(QStringLiteral("编辑棋谱信息"));
     setFixedSize(455, 363);
@@ -211,10 +227,10 @@ TfrmEditQipuInfo::TfrmEditQipuInfo(TccPosition& game, QWidget* parent) : QDialog
     connect(box, &QDialogButtonBox::accepted, this, &TfrmEditQipuInfo::btnOkClick);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(box);
-    (game.Result == "1-0"       ? rbWin
-     : game.Result == "0-1"     ? rbLost
-     : game.Result == "1/2-1/2" ? rbDraw
-                                : rbUnknow)
+    (game.Result == "1-0"              ? rbWin
+            : game.Result == "0-1"     ? rbLost
+            : game.Result == "1/2-1/2" ? rbDraw
+                                       : rbUnknow)
         ->setChecked(true);
 }
 

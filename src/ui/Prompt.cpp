@@ -1,6 +1,7 @@
 #include "ui/Prompt.h"
 
 #include "rules/StringTable.h"
+#include "ui/Dialogs.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -35,8 +36,8 @@ QString QtFilter(const QString& filter)
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList names;
     for (int i = 0; i + 1 < parts.size(); i += 2)
-        names << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
-                     QLatin1Char(')');
+        names << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '))
+                + QLatin1Char(')');
     return names.join(QStringLiteral(";;"));
 }
 
@@ -53,4 +54,41 @@ QString TMessageBoxPrompt::SaveFileName(const QString& title, const QString& fil
     if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".pgn");
     return name;
+}
+
+// Dialogs
+
+bool TMessageBoxPrompt::EditLevel(TEngineLevel& level)
+{
+    TfrmEngineLevel dialog(level, m_Parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    level = dialog.Result();
+    return true;
+}
+
+bool TMessageBoxPrompt::AskMoveNumber(int low, int high, int& value)
+{
+    TfrmGotoMove dialog(low, high, value, m_Parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.Value();
+    return true;
+}
+
+bool TMessageBoxPrompt::AdjustLeftTime(int32_t& red, int32_t& black)
+{
+    TfrmAdjustLeftTime dialog(red, black, m_Parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    red = dialog.RedValue();
+    black = dialog.BlackValue();
+    return true;
+}
+
+bool TMessageBoxPrompt::EditGameInfo(TccPosition& game)
+{
+    // The dialog writes the tags back itself, on "确定" only.
+    TfrmEditQipuInfo dialog(game, m_Parent);
+    return dialog.exec() == QDialog::Accepted;
 }

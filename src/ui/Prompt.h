@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
-class QWidget;
+#include <cstdint>
 
-// Every message box of the program goes through this interface, so that tests
-// can answer them without a display or a human.
+struct TEngineLevel;
+class TccPosition;
+
+// Every message box and modal dialog of the program goes through this
+// interface, so that tests can answer them without a display or a human.
 class IPrompt {
 public:
     virtual ~IPrompt() = default;
@@ -18,19 +23,42 @@ public:
     // A file to open or to save; empty when cancelled. filter: "标准棋谱文件(*.pgn)|*.pgn" pairs.
     virtual QString OpenFileName(const QString& /*title*/, const QString& /*filter*/) { return {}; }
     virtual QString SaveFileName(const QString& /*title*/, const QString& /*filter*/) { return {}; }
+
+    // The dialogs: each changes its arguments and returns true on "确定", and
+    // returns false with its arguments untouched on "取消". A prompt that
+    // cannot ask cancels.
+    // "引擎水平": the engine level.
+    virtual bool EditLevel(TEngineLevel& /*level*/) { return false; }
+    // "到某一步(low-high)": value comes in as the current move and goes out as the chosen one.
+    virtual bool AskMoveNumber(int /*low*/, int /*high*/, int& /*value*/) { return false; }
+    // "调整剩余时间": both remaining times (ms) come in; the new ones go out,
+    // -1 for a side left as it is.
+    virtual bool AdjustLeftTime(int32_t& /*red*/, int32_t& /*black*/) { return false; }
+    // "编辑棋谱信息": the game's tags and result.
+    virtual bool EditGameInfo(TccPosition& /*game*/) { return false; }
 };
 
-// The real prompts, as Qt message boxes over parent.
+// The real prompts: Qt message boxes and the program's dialogs over the parent.
 class TMessageBoxPrompt : public IPrompt {
 public:
-    explicit TMessageBoxPrompt(QWidget* parent = nullptr) : m_Parent(parent) {}
+    explicit TMessageBoxPrompt(QWidget* parent = nullptr)
+        : m_Parent(parent)
+    {
+    }
+    // The window the boxes and dialogs stand over (not owned; may go away first).
+    void SetParent(QWidget* parent) { m_Parent = parent; }
+
     void ErrorBox(const QString& text) override;
     void Information(const QString& title, const QString& text) override;
     void Error(const QString& title, const QString& text) override;
     bool Question(const QString& title, const QString& text) override;
     QString OpenFileName(const QString& title, const QString& filter) override;
     QString SaveFileName(const QString& title, const QString& filter) override;
+    bool EditLevel(TEngineLevel& level) override;
+    bool AskMoveNumber(int low, int high, int& value) override;
+    bool AdjustLeftTime(int32_t& red, int32_t& black) override;
+    bool EditGameInfo(TccPosition& game) override;
 
 private:
-    QWidget* m_Parent;
+    QPointer<QWidget> m_Parent;
 };

@@ -1,46 +1,93 @@
 #pragma once
 
+#include "control/EngineSettings.h"
 #include "control/GameController.h"
-#include "records/GameJournal.h"
+#include "records/GameDocument.h"
 #include "search/EngineLevel.h"
+#include "ui/Actions.h"
 
 #include <QMainWindow>
+
+#include <array>
 
 class IPrompt;
 class QAction;
 class QLabel;
-class QListWidget;
-class QMenu;
-class QTableWidget;
-class QTextEdit;
+class TClockPanel;
+class TPvReplayPanel;
+class TRecordPanel;
+class TSearchLinePanel;
 class TccBackGround;
 class TccBoard;
 class TccResource;
-class TccTimeBoard;
 
-// The main window: the board panel, the status bar, the menus and toolbars of
-// the game and the engine, the search-line table and the floating panels. The
-// game logic is the controller's; the window shows what it says.
+// The main window. It assembles the board panel, the status bar, the menus
+// and toolbars from the action table, and the panels (search lines and their
+// replay, the record, the clocks); the game logic is the controller's and the
+// game's file and journal are the document's. Every question to the user goes
+// through the prompt.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     // programFolder ends with a separator; resource and prompt are owned by the caller.
     TfrmMain(const QString& programFolder, TccResource* resource, const TEngineSettings& settings, IPrompt* prompt,
-             QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
-    // Starts the engine and the first game; false (after telling the user)
-    // when the engine does not start.
-    bool StartEngine();
+    // Starts the engine and returns at once; the status bar says "引擎启动中…"
+    // until EngineStartFinished. A failed start has been told to the user
+    // ("加载引擎失败!") before the signal. The game on the board stays as it is.
+    void StartEngine();
     // The first game: a game file named as the first of exactly two
     // arguments, else the journal of the last run, else the new game.
     void ShowFirstGame(const QStringList& arguments);
-    TGameJournal& Journal() { return m_Journal; }
-    QString SaveFileName() const { return m_SaveFileName; }
-    QTextEdit* MoveList() const { return m_MoveList; }
-    QTableWidget* QipuGrid() const { return m_QipuGrid; }
 
-    // File and clipboard commands.
+    QAction* Action(TActionId id) const { return m_Actions[static_cast<size_t>(id)]; }
+    TGameController& Controller() { return m_Controller; }
+    TGameDocument& Document() { return m_Document; }
+    TEngineLevel& Level() { return m_Level; }
+    TccBoard* ccBoard() const { return m_Board; }
+    TSearchLinePanel* SearchLinePanel() const { return m_LinesPanel; }
+    TPvReplayPanel* ReplayPanel() const { return m_ReplayPanel; }
+    TRecordPanel* RecordPanel() const { return m_RecordPanel; }
+    TClockPanel* ClockPanel() const { return m_ClockPanel; }
+    QString StatusText() const;
+    QString LevelText() const;
+
+    // "打开" of a known file (the menu asks for one first).
     void FileOpen(const QString& file);
+
+signals:
+    void EngineStartFinished(bool ok);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildBoard();
+    void BuildStatusBar();
+    void BuildActions();
+    void BuildPanels();
+    void ConnectController();
+    void StartEngineWhenShown(int waits);
+    bool StartEngineNow();
+    void EngineStarted(bool ok);
+
+    // Views of the controller's state
+    void ShowBoard();
+    void ShowCommands();
+    void ShowMode(int mode);
+    void ShowRecord();
+    void TurnForSideToMove();
+
+    // Commands
+    void RoleButton(TActionId pressed);
+    void ToggleDemo();
+    void ReverseBoard(bool reverse);
+    void EditLevel();
+    void GotoMove();
+    void StartNewGame(const std::string& fen);
+    void TakeOverGame(const TccPosition& game);
+    void AskFileOpen();
     void FileSave();
     void FileSaveAs();
     void EditQipuInfo();
@@ -49,62 +96,24 @@ public:
     void CopyGameList();
     void PasteGameList();
 
-    TGameController& Controller() { return m_Controller; }
-    TccBoard* ccBoard() const { return m_Board; }
-    TEngineLevel& Level() { return m_Level; }
-    QTableWidget* SearchLines() const { return m_Lines; }
-
-    // Commands (also reachable through the menus and toolbars).
-    QAction *actFileNew, *actAiRed, *actAiBlack, *actAnalyzeMode, *actAiStop, *actPonder, *actOwnBook, *actDemo,
-        *actEngineLevel, *actReverseBoard, *actRollback, *actFirstMove, *actPreFiveMove, *actPreMove, *actGotoMove,
-        *actNextMove, *actNextFiveMove, *actLastMove, *actExit, *actViewTimer, *actFileOpen, *actFileSave,
-        *actFileSaveAs, *actEditQipuInfo, *actCopyPosition, *actPastePosition, *actCopyGameList, *actPasteGameList;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void BuildActions();
-    void BuildPanels();
-    void ShowBoard();
-    void ShowCommands();
-    void ShowClocks();
-    void ShowMode(int mode);
-    void AddSearchLine(int type, const TPvLine& line, const QString& fen);
-    void ReplaySearchLine(int row);
-    void EditLevel();
-    void GotoMove();
-    void AdjustLeftTime();
-    void RoleButton(QAction* pressed);
-    void CopySearchLines(bool all);
-    void TakeOverGame(const TccPosition& game, bool archive);
-    void ShowRecord();
-    void TurnForSideToMove();
-
     QString m_ProgramFolder;
     TccResource* m_Resource;
     TEngineSettings m_Settings;
     IPrompt* m_Prompt;
     TEngineLevel m_Level;
-    TGameController m_Controller{m_Level};
+    TGameController m_Controller {m_Level};
+    TGameDocument m_Document;
 
-    TccBackGround* m_BackGround;
-    TccBoard* m_Board;
-    QLabel* m_ModePanel;
-    QLabel* m_StatusPanel;
-    QLabel* m_LevelPanel;
-    QTableWidget* m_Lines;
-    QMenu* m_LinesMenu;
-    TccBoard* m_PvBoard;
-    QListWidget* m_PvMoves;
-    TccPosition m_PvGame;
-    TccTimeBoard* m_TimeBoard;
-    TGameJournal m_Journal;
-    QString m_SaveFileName;
-    QTableWidget* m_QipuGrid;
-    QTextEdit* m_MoveList;
+    std::array<QAction*, actCount> m_Actions {};
+    TccBackGround* m_BackGround = nullptr;
+    TccBoard* m_Board = nullptr;
+    QLabel* m_ModePanel = nullptr;
+    QLabel* m_StatusPanel = nullptr;
+    QLabel* m_LevelPanel = nullptr;
+    TSearchLinePanel* m_LinesPanel = nullptr;
+    TPvReplayPanel* m_ReplayPanel = nullptr;
+    TRecordPanel* m_RecordPanel = nullptr;
+    TClockPanel* m_ClockPanel = nullptr;
     bool m_ClipHasText = false;
+    bool m_EngineUp = false; // the engine has started; its end is worth telling from then on
 };
-
-// Reads section "engine" of the settings file; missing keys keep their defaults.
-TEngineSettings ReadEngineSettings(const QString& iniFile);

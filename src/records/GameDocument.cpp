@@ -1,0 +1,156 @@
+#include "records/GameDocument.h"
+
+#include "records/Mxq.h"
+#include "records/Pgn.h"
+#include "records/PgnWriter.h"
+#include "rules/Gbk.h"
+#include "rules/StringTable.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace {
+
+// The string table's text n with its "%s" replaced by field.
+std::string Message(int n, const std::string& field)
+{
+    std::string text = LoadStr(n);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, field);
+    return text;
+}
+
+// The extension of a file name in lower case, without the dot.
+std::string Extension(const std::string& path)
+{
+    std::string ext = std::filesystem::path(path).extension().string();
+    if (!ext.empty())
+        ext.erase(0, 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext;
+}
+
+// The first n characters of a UTF-8 text.
+std::string FirstCharacters(const std::string& utf8, size_t n)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        // Each character starts with a byte that is not a continuation byte.
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && count++ == n)
+            return utf8.substr(0, i);
+    }
+    return utf8;
+}
+
+} // namespace
+
+TGameDocument::TGameDocument(const std::string& programFolder)
+    : m_Journal(programFolder + "log")
+{
+}
+
+bool TGameDocument::Open(const std::string& path, TccPosition& game, std::string& error)
+{
+    error.clear();
+    std::error_code ec;
+    const std::string ext = Extension(path);
+    if (!std::filesystem::exists(path, ec) || (ext != "pgn" && ext != "mxq"))
+        return false;
+    const bool pgn = ext == "pgn";
+    TccPosition loaded;
+    if (!(pgn ? LoadPgnFile(loaded, path) : LoadMxqFile(loaded, path))) {
+        error = Message(pgn ? 914 : 915, path);
+        return false;
+    }
+    game = std::move(loaded);
+    m_FileName = pgn ? path : std::string();
+    return true;
+}
+
+bool TGameDocument::Save(const TccPosition& game)
+{
+    if (m_FileName.empty())
+        return false;
+    WritePgnFile(m_FileName, game);
+    return true;
+}
+
+void TGameDocument::SaveAs(const std::string& path, const TccPosition& game)
+{
+    WritePgnFile(path, game);
+    m_FileName = path;
+}
+
+std::string TGameDocument::PositionText(const TccPosition& game)
+{
+    return GbkToUtf8(PositionClipText(game));
+}
+
+std::string TGameDocument::GameListText(const TccPosition& game)
+{
+    return GbkToUtf8(GameListClipText(game));
+}
+
+bool TGameDocument::PastePosition(const std::string& clip, std::string& fen, std::string& error)
+{
+    error.clear();
+    if (clip.empty())
+        return false;
+    std::string text = Utf8ToGbk(FirstCharacters(clip, 254));
+    if (!TccPosition::CheckFenText(text)) {
+        error = Message(913, GbkToUtf8(text));
+        return false;
+    }
+    fen = text;
+    return true;
+}
+
+bool TGameDocument::PasteGameList(const std::string& clip, TccPosition& game, std::string& error)
+{
+    error.clear();
+    if (clip.empty())
+        return false;
+    TccPosition pasted;
+    TccPgn tags; // read, then dropped: a pasted game starts with reset tags
+    ReadPgnLines(tags, pasted, SplitTextLines(Utf8ToGbk(clip)));
+    pasted.ReplayChinese();
+    CutAtFirstIllegalMove(pasted);
+    if (pasted.LastIndex() < 1) {
+        error = LoadStr(916);
+        return false;
+    }
+    game = std::move(pasted);
+    return true;
+}
+
+void TGameDocument::TakeOver(const TccPosition& game)
+{
+    m_Journal.Archive();
+    m_Journal.WriteWhole(game);
+}
+
+TGameDocument::TFirstGame TGameDocument::ChooseFirstGame(const std::vector<std::string>& arguments)
+{
+    TFirstGame first;
+    std::error_code ec;
+    const std::string journal = m_Journal.FileName();
+    const bool journalExists = std::filesystem::exists(journal, ec);
+    std::string error;
+    if (arguments.size() == 2 && Open(arguments[0], first.Game, error))
+        first.Source = fgCommandLine;
+    if (!error.empty())
+        first.Errors.push_back(error);
+    if (!m_Journal.Open())
+        first.Errors.push_back(m_Journal.OpenError());
+    if (first.Source == fgCommandLine) {
+        TakeOver(first.Game);
+    } else if (journalExists && LoadPgnFile(first.Game, journal)) {
+        first.Source = fgJournal;
+    } else {
+        first.Game = TccPosition();
+        m_Journal.Clear();
+    }
+    return first;
+}

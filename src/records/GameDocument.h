@@ -1,0 +1,78 @@
+#pragma once
+
+#include "records/GameJournal.h"
+#include "rules/ccPosition.h"
+
+#include <string>
+#include <vector>
+
+// The game as a document: the file "保存" writes to, the journal that keeps
+// the game through a crash, the ways a game comes in (a game file, the
+// clipboard, the command line, the last run's journal) and the PGN it goes out
+// as. The game itself is the controller's: each call takes the game it is about.
+//
+// File names and messages are UTF-8, as the user interface shows them;
+// messages come from the string table. Writing a PGN file that cannot be
+// created raises "File not open!" (std::runtime_error).
+class TGameDocument {
+public:
+    // programFolder ends with a separator; the journal lives in its "log" folder.
+    explicit TGameDocument(const std::string& programFolder);
+
+    // The save file
+    // The file "保存" writes to without asking; empty when there is none.
+    const std::string& FileName() const { return m_FileName; }
+    // Every new game starts without a file, so "保存" asks before it writes.
+    void ForgetFileName() { m_FileName.clear(); }
+    // Reads a game file by its extension (pgn or mxq, in any case) into game.
+    // After a PGN file it is the save file; after an MXQ file there is none.
+    // False when nothing was read: error is then 914 or 915 naming the file, or
+    // empty for a missing file or another extension (nothing to tell).
+    bool Open(const std::string& path, TccPosition& game, std::string& error);
+    // "保存": false, with nothing written, when there is no save file yet.
+    bool Save(const TccPosition& game);
+    // "另存为": writes the game to path, which becomes the save file.
+    void SaveAs(const std::string& path, const TccPosition& game);
+
+    // The clipboard (UTF-8 texts, as the clipboard holds them)
+    static std::string PositionText(const TccPosition& game);
+    static std::string GameListText(const TccPosition& game);
+    // A position from the clipboard's first 254 characters: fen (GBK) as
+    // TccPosition::CheckFenText leaves it. False with error 913 for a text
+    // that is no position, or with an empty error for an empty clipboard.
+    static bool PastePosition(const std::string& clip, std::string& fen, std::string& error);
+    // A game list (tag lines and Chinese moves): the game with reset tags, cut
+    // before its first illegal move. False with error 916 when it holds no
+    // move, or with an empty error for an empty clipboard.
+    static bool PasteGameList(const std::string& clip, TccPosition& game, std::string& error);
+
+    // The journal
+    TGameJournal& Journal() { return m_Journal; }
+    // A move was recorded in the game (rewrite: history after it was dropped).
+    void JournalMove(const TccPosition& game, bool rewrite) { m_Journal.JournalMove(game, rewrite); }
+    // The game's tags changed.
+    void JournalTags(const TccPosition& game) { m_Journal.WriteWhole(game); }
+    // The game shown now came from a file or the clipboard: the journal of the
+    // game before is kept aside, and the journal holds this game whole.
+    void TakeOver(const TccPosition& game);
+    // A new game from a position: the journal of the game before is kept aside.
+    void PutJournalAside() { m_Journal.Archive(); }
+
+    // The first game of a run
+    enum TFirstGameSource { fgNewGame, fgCommandLine, fgJournal };
+    struct TFirstGame {
+        TFirstGameSource Source = fgNewGame;
+        TccPosition Game; // the game to show, unless Source is fgNewGame
+        std::vector<std::string> Errors; // to show in turn: the game file's, the journal's
+    };
+    // Opens the journal and chooses the first game: a game file named as the
+    // first of exactly two arguments, else the last run's journal (later moves
+    // are appended to it), else the new game (the journal starts empty). A
+    // journal that cannot be opened is named in Errors and the run goes on
+    // without one.
+    TFirstGame ChooseFirstGame(const std::vector<std::string>& arguments);
+
+private:
+    std::string m_FileName;
+    TGameJournal m_Journal;
+};

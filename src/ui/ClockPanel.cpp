@@ -1,0 +1,59 @@
+#include "ui/ClockPanel.h"
+
+#include "board/ccTimeBoard.h"
+#include "control/GameClocks.h"
+#include "rules/StringTable.h"
+#include "ui/Prompt.h"
+
+#include <QGridLayout>
+#include <QMenu>
+
+namespace {
+
+QString Str(int id)
+{
+    return QString::fromUtf8(LoadStr(id));
+}
+
+} // namespace
+
+TClockPanel::TClockPanel(TGameClocks& clocks, IPrompt* prompt, QWidget* parent)
+    : QDockWidget(Str(3000), parent)
+    , m_Clocks(clocks)
+    , m_Prompt(prompt)
+{
+    setObjectName(QStringLiteral("时间信息"));
+    m_TimeBoard = new TccTimeBoard;
+    m_TimeBoard->RedLabel = Str(3001);
+    m_TimeBoard->BlackLabel = Str(3002);
+    m_TimeBoard->UsedLabel = Str(3003);
+    m_TimeBoard->LeftLabel = Str(3004);
+    m_TimeBoard->MoveLabel = Str(3005);
+    m_Menu = new QMenu(this);
+    m_Menu->addAction(QStringLiteral("调整剩余时间"), this, &TClockPanel::AdjustLeftTime);
+    m_TimeBoard->SetPopupMenu(m_Menu);
+    // The clock keeps its size at the top left; the panel may be as wide as its column.
+    auto* content = new QWidget;
+    auto* layout = new QGridLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_TimeBoard, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    setWidget(content);
+    ShowClocks();
+}
+
+void TClockPanel::ShowClocks()
+{
+    const TGameClocks& k = m_Clocks;
+    m_TimeBoard->SetDisplayType(
+        k.DisplayType == TGameClocks::dtLeftTime ? TccTimeBoard::dtLeftTime : TccTimeBoard::dtUsedTime);
+    m_TimeBoard->SetTimes(k.RedRemaining, k.RedUsed, k.RedMove, k.BlackRemaining, k.BlackUsed, k.BlackMove);
+}
+
+void TClockPanel::AdjustLeftTime()
+{
+    int32_t red = m_Clocks.RedRemaining, black = m_Clocks.BlackRemaining;
+    if (!m_Prompt->AdjustLeftTime(red, black))
+        return;
+    m_Clocks.Adjust(red, black);
+    ShowClocks();
+}

@@ -1,0 +1,136 @@
+// The real prompt's dialogs, answered from the event loop as a user would.
+#include "ui/Prompt.h"
+#include "ui/Dialogs.h"
+
+#include "rules/Gbk.h"
+#include "rules/ccPosition.h"
+#include "search/EngineLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Waits from the event loop for the next modal dialog of type D, lets fill
+// work on it, then presses "确定" (accept) or "取消".
+template <class D> void AnswerNextDialog(const std::function<void(D*)>& fill, bool accept)
+{
+    auto* poll = new QTimer;
+    auto* waited = new QElapsedTimer;
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, [=] {
+        auto* dialog = dynamic_cast<D*>(QApplication::activeModalWidget());
+        if (!dialog && waited->elapsed() < 20000)
+            return; // not up yet
+        poll->stop();
+        poll->deleteLater();
+        delete waited;
+        ASSERT_NE(dialog, nullptr) << "no dialog came up";
+        fill(dialog);
+        if (accept)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+    poll->start(10);
+}
+
+struct MessageBoxPrompt : ::testing::Test {
+    QWidget Window;
+    TMessageBoxPrompt Prompt {&Window};
+};
+
+TEST_F(MessageBoxPrompt, EngineLevelDialog)
+{
+    TEngineLevel level;
+    AnswerNextDialog<TfrmEngineLevel>(
+        [&](TfrmEngineLevel* d) {
+            EXPECT_EQ(d->parentWidget(), &Window);
+            d->cxrgLevel->button(2)->click();
+            d->cxseMinPerGame->setValue(7);
+        },
+        false);
+    EXPECT_FALSE(Prompt.EditLevel(level));
+    EXPECT_EQ(level.LevelType, 0) << "cancelled";
+    AnswerNextDialog<TfrmEngineLevel>(
+        [](TfrmEngineLevel* d) {
+            d->cxrgLevel->button(2)->click();
+            d->cxseMinPerGame->setValue(7);
+        },
+        true);
+    EXPECT_TRUE(Prompt.EditLevel(level));
+    EXPECT_EQ(level.LevelType, 2);
+    EXPECT_EQ(level.MinPerGame, 7);
+}
+
+TEST_F(MessageBoxPrompt, GoToMoveDialog)
+{
+    int value = 4;
+    AnswerNextDialog<TfrmGotoMove>(
+        [](TfrmGotoMove* d) {
+            EXPECT_EQ(d->windowTitle(), "到某一步(0-9)");
+            EXPECT_EQ(d->Number->value(), 4) << "preset to the current move";
+            d->Number->setValue(6);
+        },
+        false);
+    EXPECT_FALSE(Prompt.AskMoveNumber(0, 9, value));
+    EXPECT_EQ(value, 4);
+    AnswerNextDialog<TfrmGotoMove>([](TfrmGotoMove* d) { d->Number->setValue(6); }, true);
+    EXPECT_TRUE(Prompt.AskMoveNumber(0, 9, value));
+    EXPECT_EQ(value, 6);
+}
+
+TEST_F(MessageBoxPrompt, AdjustLeftTimeDialog)
+{
+    int32_t red = 3723000, black = 5000; // 1:02:03 and 0:00:05
+    AnswerNextDialog<TfrmAdjustLeftTime>(
+        [](TfrmAdjustLeftTime* d) {
+            EXPECT_EQ(d->Fields[0][0]->value(), 1);
+            EXPECT_EQ(d->Fields[0][1]->value(), 2);
+            EXPECT_EQ(d->Fields[0][2]->value(), 3);
+            EXPECT_EQ(d->Fields[1][2]->value(), 5);
+            // The units are written in Chinese, like the rest of the dialog.
+            EXPECT_EQ(d->Fields[0][0]->suffix(), " 小时");
+            EXPECT_EQ(d->Fields[0][1]->suffix(), " 分");
+            EXPECT_EQ(d->Fields[0][2]->suffix(), " 秒");
+            d->RedBox->setChecked(true);
+            d->Fields[0][1]->setValue(5);
+        },
+        true);
+    EXPECT_TRUE(Prompt.AdjustLeftTime(red, black));
+    EXPECT_EQ(red, 3903000);
+    EXPECT_EQ(black, -1) << "black left as it is";
+    red = 1000;
+    black = 2000;
+    AnswerNextDialog<TfrmAdjustLeftTime>([](TfrmAdjustLeftTime* d) { d->BlackBox->setChecked(true); }, false);
+    EXPECT_FALSE(Prompt.AdjustLeftTime(red, black));
+    EXPECT_EQ(red, 1000);
+    EXPECT_EQ(black, 2000);
+}
+
+TEST_F(MessageBoxPrompt, GameInformationDialog)
+{
+    TccPosition game;
+    AnswerNextDialog<TfrmEditQipuInfo>([](TfrmEditQipuInfo* d) { d->edtRed->setText("王五"); }, false);
+    EXPECT_FALSE(Prompt.EditGameInfo(game));
+    EXPECT_EQ(game.Red, "");
+    AnswerNextDialog<TfrmEditQipuInfo>(
+        [](TfrmEditQipuInfo* d) {
+            d->edtRed->setText("王五");
+            d->btnOkClick();
+        },
+        true);
+    EXPECT_TRUE(Prompt.EditGameInfo(game));
+    EXPECT_EQ(game.Red, Utf8ToGbk("王五"));
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+// The search-line panel and the replay of a line, without a window around them.
+#include "ui/SearchLinePanel.h"
+
+#include "board/ccBoard.h"
+#include "rules/Gbk.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTableWidget>
+
+namespace {
+
+TPvLine Line(int depth, const char* score, const char* time, const char* variation, const char* moves)
+{
+    TPvLine line;
+    line.Depth = depth;
+    line.Score = score;
+    line.Time = time;
+    line.Variation = Utf8ToGbk(variation);
+    line.Moves = moves;
+    return line;
+}
+
+QStringList RowCells(const QTableWidget* table, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < table->columnCount(); ++c)
+        cells << table->item(row, c)->text();
+    return cells;
+}
+
+TEST(SearchLinePanel, NewestLineOnTopWithItsKindDepthScoreTimeAndMoves)
+{
+    TSearchLinePanel panel;
+    EXPECT_EQ(panel.windowTitle(), "思考细节");
+    // The kind is the mode the line came in: 1 thinking, 2 pondering, 3 analysing, 4 demonstrating.
+    panel.AddLine(2, Line(5, "35", "0.12", "炮二平五 马８进７ ", "h2e2 h9g7 "), TccPosition::StartFen);
+    panel.AddLine(3, Line(64, "mate 3", "1.50", "", ""), TccPosition::StartFen);
+    panel.AddLine(9, Line(7, "-2?", "2.00", "", ""), TccPosition::StartFen); // an unknown kind shows as the last
+    const QTableWidget* table = panel.Table();
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(RowCells(table, 2), (QStringList {"后台", "5", "35", "0.12", "炮二平五 马８进７ "}));
+    EXPECT_EQ(RowCells(table, 1), (QStringList {"分析", "0", "mate 3", "1.50", ""})) << "depth 64 is no depth";
+    EXPECT_EQ(RowCells(table, 0)[0], "前台");
+    EXPECT_EQ(RowCells(table, 0)[2], "-2?");
+    panel.Clear();
+    EXPECT_EQ(table->rowCount(), 0);
+}
+
+TEST(SearchLinePanel, CopiesTheChosenRowsOrAllRows)
+{
+    TSearchLinePanel panel;
+    panel.PrepareMenu();
+    EXPECT_FALSE(panel.CopyAllAction()->isEnabled()) << "nothing to copy";
+    EXPECT_FALSE(panel.CopySelectedAction()->isEnabled());
+    panel.AddLine(2, Line(3, "10", "0.01", "a", "h2e2 "), TccPosition::StartFen);
+    panel.AddLine(2, Line(4, "12", "0.02", "b", "h2e2 "), TccPosition::StartFen);
+    panel.AddLine(2, Line(5, "14", "0.03", "c", "h2e2 "), TccPosition::StartFen);
+    panel.Table()->setCurrentCell(-1, -1);
+    panel.Table()->clearSelection();
+    panel.PrepareMenu();
+    EXPECT_TRUE(panel.CopyAllAction()->isEnabled());
+    EXPECT_FALSE(panel.CopySelectedAction()->isEnabled()) << "no row chosen";
+    panel.Table()->selectRow(2);
+    panel.PrepareMenu();
+    EXPECT_TRUE(panel.CopySelectedAction()->isEnabled());
+    panel.CopySelectedAction()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "后台\t3\t10\t0.01\ta");
+    panel.CopyAllAction()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "后台\t5\t14\t0.03\tc\n后台\t4\t12\t0.02\tb\n后台\t3\t10\t0.01\ta");
+}
+
+TEST(SearchLinePanel, ADoubleClickAsksForTheRowsLine)
+{
+    TSearchLinePanel panel;
+    const char* blackToMove = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b";
+    panel.AddLine(0, Line(3, "10", "0.01", "", "h2e2 "), TccPosition::StartFen);
+    panel.AddLine(0, Line(4, "12", "0.02", "", "h7e7 "), blackToMove);
+    QSignalSpy chosen(&panel, &TSearchLinePanel::LineChosen);
+    emit panel.Table()->cellDoubleClicked(1, 3);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen[0][1].toString(), TccPosition::StartFen) << "the older line, from its own position";
+    emit panel.Table()->cellDoubleClicked(0, 0);
+    ASSERT_EQ(chosen.count(), 2);
+    EXPECT_EQ(chosen[1][1].toString(), blackToMove);
+    panel.ChooseRow(7);
+    EXPECT_EQ(chosen.count(), 2) << "no such row";
+}
+
+TEST(PvReplayPanel, ShowsTheLineAndTheBoardAfterTheChosenMove)
+{
+    TPvReplayPanel panel(nullptr);
+    EXPECT_EQ(panel.windowTitle(), "主要变例");
+    EXPECT_TRUE(panel.isFloating());
+    EXPECT_FALSE(panel.isVisible()) << "hidden until a line is chosen";
+    panel.ShowLine(Line(9, "35", "1.20", "", "h2e2 h9g7 h2h2 b0c2"), TccPosition::StartFen);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.windowTitle(), "主要变例:层数=9,分数=35,时间=1.20");
+    QListWidget* moves = panel.MoveList();
+    ASSERT_EQ(moves->count(), 3) << "up to the first illegal move";
+    EXPECT_EQ(moves->item(1)->text(), "  1 炮二平五");
+    EXPECT_EQ(moves->item(2)->text(), "    马８进７");
+    EXPECT_EQ(moves->currentRow(), 2);
+    const TccPosition& game = panel.Game();
+    EXPECT_EQ(panel.Board()->BoardPieces, game.m_MoveList[2].Pieces) << "the board after the last move";
+    EXPECT_EQ(panel.Board()->MoveTo, game.m_MoveList[2].DstSq);
+    moves->setCurrentRow(0);
+    EXPECT_EQ(panel.Board()->BoardPieces, game.m_MoveList[0].Pieces) << "the start of the line";
+    EXPECT_EQ(panel.Board()->MoveFrom, 0);
+    // A line whose position cannot be read changes nothing.
+    panel.ShowLine(Line(1, "0", "0", "", "a0a1"), "no-position");
+    EXPECT_EQ(moves->count(), 3);
+    panel.SetReverse(true);
+    EXPECT_TRUE(panel.Board()->Reverse());
+}
+
+} // namespace
