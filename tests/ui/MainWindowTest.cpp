@@ -12,6 +12,7 @@
 #include "ui/RecordPanel.h"
 #include "ui/SearchLinePanel.h"
 #include "ui/frmMain.h"
+#include "engine/EventWait.h"
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -35,15 +36,6 @@
 #include <QTest>
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, int ms = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 class TAnsweringPrompt : public IPrompt {
 public:
