@@ -388,10 +388,11 @@ void TGameController::MyEngineOutput(const TEngineBatch& batch)
         if (m_Engine)
             m_Engine->WriteLog(text, CEngine::LogDebug);
     };
-    for (const QString& qline : batch.Lines) {
-        const std::string line = qline.toStdString();
+    for (const TEngineLine& engineLine : batch.Lines) {
+        const std::string& line = engineLine.Text;
+        const QString qline = QString::fromStdString(line);
         if (FIgnoreTimes > 0) {
-            if (line.rfind("bestmove", 0) == 0) {
+            if (engineLine.Kind == TEngineLineKind::BestMove) {
                 debug(qline);
                 --FIgnoreTimes;
             }
@@ -403,24 +404,24 @@ void TGameController::MyEngineOutput(const TEngineBatch& batch)
             viewArgs(prefix, s, d, redView);
             if (PvLines.ParseLine(line, prefix, s, d, redView))
                 emit SearchLineAdded(m_Mode, PvLines.CurrentLine, QString::fromStdString(PvLines.Fen));
-        } else if (line.rfind("bestmove", 0) == 0) {
+        } else if (engineLine.Kind == TEngineLineKind::BestMove) {
             debug(qline);
-            int src, dst, ps, pd;
-            if (!ParseBestMove(line, src, dst, ps, pd))
+            if (engineLine.MoveText.empty())
                 continue;
-            m_PonderSrc = ps;
-            m_PonderDst = pd;
-            if (!Game.IsLegalMove(src, dst))
+            m_PonderSrc = SrcOf(engineLine.Ponder);
+            m_PonderDst = DstOf(engineLine.Ponder);
+            const int src = SrcOf(engineLine.Move), dst = DstOf(engineLine.Move);
+            if (engineLine.Move == 0 || !Game.IsLegalMove(src, dst))
                 throw std::runtime_error("Engine send invalidate move.(" + line + ")");
             PlayMove(src, dst);
         }
     }
     // The result of a game that has just ended stays in the panel.
     const bool ended = Game.Index == Game.LastIndex() && Game.IsMated();
-    if (!batch.Lines.isEmpty() && !ended) {
+    if (!batch.Lines.empty() && !ended) {
         std::vector<std::string> lines;
-        for (const QString& l : batch.Lines)
-            lines.push_back(l.toStdString());
+        for (const TEngineLine& l : batch.Lines)
+            lines.push_back(l.Text);
         bool prefix, redView;
         int s, d;
         viewArgs(prefix, s, d, redView);

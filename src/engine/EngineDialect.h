@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <string>
+#include <string_view>
 
 // How the link speaks to an engine. The driver and the controller always use
 // the "vantor" dialect; this class turns each line into what the engine
@@ -10,26 +10,25 @@ class TEngineDialect {
 public:
     enum TKind { Vantor, Uci, Ucci };
 
-    explicit TEngineDialect(TKind kind = Vantor) : m_Kind(kind) {}
-    // "vantor", "uci" or "ucci" (case does not matter); anything else is vantor.
-    static TKind KindFromName(const QString& name);
+    explicit TEngineDialect(TKind kind = Vantor)
+        : m_Kind(kind)
+    {
+    }
+    // "vantor", "uci" or "ucci" (blanks around and case do not matter); anything else is vantor.
+    static TKind KindFromName(std::string_view name);
     TKind Kind() const { return m_Kind; }
 
-    QString Handshake() const { return m_Kind == Ucci ? QStringLiteral("ucci") : QStringLiteral("uci"); }
-    QString HandshakeOk() const { return m_Kind == Ucci ? QStringLiteral("ucciok") : QStringLiteral("uciok"); }
+    std::string_view Handshake() const { return m_Kind == Ucci ? "ucci" : "uci"; }
+    std::string_view HandshakeOk() const { return m_Kind == Ucci ? "ucciok" : "uciok"; }
 
     // A command of the driver as the engine takes it.
-    QString Outgoing(const QString& line);
+    std::string Outgoing(std::string_view line);
     // An engine line as the driver reads it.
-    QString Incoming(const QString& line) const;
+    std::string Incoming(std::string_view line) const;
 
 private:
-    QString GoLine(const QStringList& words) const;
+    std::string GoLine(std::string_view line) const;
 
     TKind m_Kind;
     int m_SideToMove = 0; // of the last position sent, for clock words that name sides
 };
-
-// "NAME=VALUE;NAME=VALUE" as pairs, blanks around names and values trimmed,
-// empty entries and entries without "=" skipped.
-QList<QPair<QString, QString>> ParseEngineOptions(const QString& text);

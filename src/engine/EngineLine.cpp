@@ -4,7 +4,15 @@
 
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // The word after position at in text (blanks skipped), or "".
 std::string_view WordAt(std::string_view text, size_t at)
@@ -25,12 +33,15 @@ TEngineLine ParseEngineLine(std::string_view text)
     line.Text = std::string(text);
     if (StartsWith(text, "bestmove")) {
         line.Kind = TEngineLineKind::BestMove;
-        const std::string_view move = WordAt(text, 8);
-        line.MoveText = std::string(move);
-        line.Move = TccPosition::IccsToMove(move);
-        const size_t ponder = text.find(" ponder ");
-        if (ponder != std::string_view::npos)
-            line.Ponder = TccPosition::IccsToMove(WordAt(text, ponder + 8));
+        // "bestmovex h2e2" ends a search like any bestmove but names no move.
+        if (text.size() > 8 && text[8] == ' ') {
+            const std::string_view move = WordAt(text, 8);
+            line.MoveText = std::string(move);
+            line.Move = TccPosition::IccsToMove(move);
+            const size_t ponder = text.find(" ponder ");
+            if (ponder != std::string_view::npos)
+                line.Ponder = TccPosition::IccsToMove(WordAt(text, ponder + 8));
+        }
     } else if (StartsWith(text, "info")) {
         line.Kind = TEngineLineKind::Info;
     } else if (StartsWith(text, "uciok")) {
@@ -40,9 +51,9 @@ TEngineLine ParseEngineLine(std::string_view text)
     } else if (StartsWith(text, "id name ")) {
         line.Kind = TEngineLineKind::IdName;
         std::string_view name = text.substr(8);
-        while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+        while (!name.empty() && IsBlank(name.front()))
             name.remove_prefix(1);
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r'))
+        while (!name.empty() && IsBlank(name.back()))
             name.remove_suffix(1);
         line.Name = std::string(name);
     }

@@ -112,7 +112,7 @@ TfrmMain::TfrmMain(const QString& programFolder, TccResource* resource, const TE
 
 bool TfrmMain::StartEngine()
 {
-    const TEngineDialect::TKind dialect = TEngineDialect::KindFromName(m_Settings.EngineProtocol);
+    const TEngineDialect::TKind dialect = TEngineDialect::KindFromName(m_Settings.EngineProtocol.toStdString());
     QString folder = m_ProgramFolder;
     if (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);

@@ -12,7 +12,9 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <string_view>
 
 namespace {
 
@@ -33,10 +35,10 @@ struct TLevel {
 struct TPlayer {
     QString Dialect;
     QString Path;
-    QList<QPair<QString, QString>> Options;
+    std::vector<std::pair<std::string, std::string>> Options;
     std::unique_ptr<CEngine> Engine;
     QString Name;
-    QString Best;
+    std::optional<TEngineLine> Best; // the last bestmove of the search asked for
     bool Ended = false;
 };
 
@@ -54,13 +56,13 @@ bool Start(TPlayer& p, std::ostream& err)
 {
     p.Engine = std::make_unique<CEngine>();
     p.Ended = false;
-    p.Engine->SetDialect(TEngineDialect::KindFromName(p.Dialect));
+    p.Engine->SetDialect(TEngineDialect::KindFromName(p.Dialect.toStdString()));
     for (const auto& [name, value] : p.Options)
-        p.Engine->SetOption(name, value, true);
+        p.Engine->SetOption(QString::fromStdString(name), QString::fromStdString(value), true);
     TPlayer* self = &p;
     p.Engine->OnEngineOutput = [self](CEngine*, const TEngineBatch& batch) {
-        for (const QString& line : batch.Lines)
-            if (line.startsWith(QLatin1String("bestmove")))
+        for (const TEngineLine& line : batch.Lines)
+            if (line.Kind == TEngineLineKind::BestMove)
                 self->Best = line;
     };
     p.Engine->OnEngineEnded = [self](CEngine*, int, bool) { self->Ended = true; };
@@ -123,9 +125,10 @@ int RunMatchCommand(const std::vector<std::string>& args, std::ostream& out, std
         else if (a == "--pgn" && hasValue)
             pgnFile = QString::fromStdString(value());
         else if ((a == "--set1" || a == "--set2") && hasValue) {
-            const auto pairs = ParseEngineOptions(QString::fromStdString(value()));
+            const auto pairs = ParseEngineOptions(std::string_view(value()));
             ok = pairs.size() == 1;
-            players[a == "--set1" ? 0 : 1].Options += pairs;
+            auto& options = players[a == "--set1" ? 0 : 1].Options;
+            options.insert(options.end(), pairs.begin(), pairs.end());
         } else if (!a.empty() && a[0] != '-')
             engines.push_back(a);
         else
@@ -233,27 +236,27 @@ int RunMatchCommand(const std::vector<std::string>& args, std::ostream& out, std
                          .arg(qint64(clock[1]));
                 deadline = qint64(clock[mover]) + 5000;
             }
-            p.Best.clear();
+            p.Best.reset();
             QElapsedTimer used;
             used.start();
             p.Engine->Go(QString::fromStdString(game.GetEngineFen()), go);
-            WaitUntil([&] { return !p.Best.isEmpty() || p.Ended; }, deadline);
+            WaitUntil([&] { return p.Best || p.Ended; }, deadline);
             const qint64 elapsed = used.elapsed();
             if (p.Ended) {
                 loser = mover;
                 reason = "engine ended";
                 break;
             }
-            if (p.Best.isEmpty()) {
+            if (!p.Best) {
                 loser = mover;
                 reason = "no answer in time";
                 p.Engine->Stop();
-                if (!WaitUntil([&] { return !p.Best.isEmpty() || p.Ended; }, 2000))
+                if (!WaitUntil([&] { return p.Best || p.Ended; }, 2000))
                     p.Ended = true; // hung: started again for its next move
                 break;
             }
-            const QString moveText = p.Best.section(' ', 1, 1);
-            const int move = TccPosition::IccsToMove(moveText.toStdString());
+            const QString moveText = QString::fromStdString(p.Best->MoveText);
+            const int move = p.Best->Move;
             if (move == 0 || !game.IsLegalMove(SrcOf(move), DstOf(move))) {
                 loser = mover;
                 reason = "illegal move " + (moveText.isEmpty() ? QStringLiteral("(none)") : moveText);
