@@ -11,10 +11,11 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
-// Waits of the channel; tests shorten them.
+// Waits of the start-up; tests shorten them.
 struct TEngineTimings {
     int StartPauseMs = 500; // after the process is created
     int PollIntervalMs = 10; // between two looks for the handshake answer
@@ -24,7 +25,7 @@ struct TEngineTimings {
 
 // The engine host: the engine program on pipes (TProcessChannel), the
 // protocol driver (TEngineDriver) that reads it and sends each command only
-// when the engine can take it, the handshake, the traffic log and the priority.
+// when the engine can take it, the start-up, the traffic log and the priority.
 //
 // Everything runs on the thread that owns the object. Commands raise
 // std::runtime_error when a write to the engine fails; after the engine has
@@ -36,9 +37,17 @@ public:
     ~CEngine() override; // the engine is killed without a word
 
     // Channel
-    // Starts the engine in directory, sends the handshake and waits for its
-    // answer; true when it answered. The answer reaches OnEngineOutput
-    // afterwards, from the event loop. Set FLogEnabled and OnEngineOutput first.
+    // Starts the engine in directory and returns at once; call once. After a
+    // pause the handshake goes out and its answer is looked for on timers.
+    // OnStarted then says once, from the event loop, whether the engine
+    // answered. An engine that ends before that has not started: OnStarted
+    // reports false and OnEngineEnded is not called. Set FLogEnabled,
+    // OnEngineOutput and the dialect first.
+    void Start(const QString& path, const QString& directory);
+    std::function<void(CEngine*, bool ok)> OnStarted;
+    // Start, waiting for the answer in place (for tools and tests): true when
+    // the engine answered. The answer reaches OnEngineOutput afterwards, from
+    // the event loop.
     bool LoadEngine(const QString& path, const QString& directory);
     void SendLine(const QString& text) { m_Driver.SendLine(text.toStdString()); }
     // 1 idle, 2 below normal, 3 normal, anything else idle; true on success.
@@ -49,7 +58,8 @@ public:
     bool FLogEnabled = false;
     std::function<void(CEngine*, const TEngineBatch&)> OnEngineOutput;
     std::function<void(CEngine*, const QString&)> OnSendLine;
-    // The engine process ended on its own: exit code, and whether it crashed.
+    // The engine process ended on its own after a successful start: exit code,
+    // and whether it crashed.
     std::function<void(CEngine*, int, bool)> OnEngineEnded;
 
     // Protocol
@@ -77,13 +87,32 @@ public:
     qint64 ProcessId() const { return m_Channel.ProcessId(); }
 
 private:
-    void OpenLog(const QString& directory);
+    // The start-up, step by step: Launch, (pause) Handshake, Look until
+    // Conclude, then Report.
+    enum class TPhase { Idle, Launching, Pausing, Polling, Answered, Running, Failed };
+    bool Starting() const
+    {
+        return m_Phase == TPhase::Launching || m_Phase == TPhase::Pausing || m_Phase == TPhase::Polling;
+    }
+    void Launch(const QString& path, const QString& directory);
+    void Handshake();
+    void Look(bool counted);
+    void Conclude(bool answered);
+    void Report();
+    void Gone();
+    void OpenLog();
     void LogLine(std::string_view text, int tag);
 
     TProcessChannel m_Channel;
     TEngineDriver m_Driver {m_Channel};
     TEngineTimings m_Timings;
     TLogFile m_Log;
+    QString m_Directory;
+    TPhase m_Phase = TPhase::Idle;
+    bool m_Blocking = false; // LoadEngine waits in place instead of on the timers
+    int m_Looks = 0;
+    QTimer m_PauseTimer;
+    QTimer m_PollTimer;
 };
 
 // The "NAME=VALUE;..." setting as the controller takes it.

@@ -5,16 +5,22 @@
 TProcessChannel::TProcessChannel()
 {
     m_Process.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&m_Process, &QProcess::started, &m_Process, [this] {
+        if (OnLaunched)
+            OnLaunched();
+    });
+    QObject::connect(&m_Process, &QProcess::errorOccurred, &m_Process, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && OnLaunchFailed)
+            OnLaunchFailed();
+    });
     QObject::connect(&m_Process, &QProcess::readyReadStandardOutput, &m_Process, [this] {
         if (m_Open)
             Deliver();
+        else if (OnOutputWaiting)
+            OnOutputWaiting();
     });
-    QObject::connect(&m_Process, &QProcess::finished, &m_Process, [this](int exitCode, QProcess::ExitStatus status) {
-        if (m_Open)
-            Deliver(); // what the engine said last still counts
-        if (OnClosed)
-            OnClosed(exitCode, status == QProcess::CrashExit);
-    });
+    QObject::connect(&m_Process, &QProcess::finished, &m_Process,
+        [this](int exitCode, QProcess::ExitStatus status) { Finished(exitCode, status); });
 }
 
 TProcessChannel::~TProcessChannel()
@@ -67,4 +73,16 @@ void TProcessChannel::Deliver()
         if (OnReceived)
             OnReceived(std::string_view(piece, static_cast<size_t>(n)));
     }
+}
+
+void TProcessChannel::Finished(int exitCode, QProcess::ExitStatus status)
+{
+    if (!m_Open) {
+        if (OnGone)
+            OnGone();
+        return;
+    }
+    Deliver(); // what the engine said last still counts
+    if (OnClosed)
+        OnClosed(exitCode, status == QProcess::CrashExit);
 }

@@ -329,4 +329,19 @@ TEST(GameInformation, EditsTrimmedTagsAndTheResult)
     EXPECT_EQ(game.Red, Utf8ToGbk("王五"));
 }
 
+TEST(MainWindowStart, AnEngineThatEndsAtOnceIsOnlyALoadFailure)
+{
+    // The engine program ends before it answers: one box says the engine did
+    // not load, and no second one says that it has exited.
+    QTemporaryDir folder;
+    ASSERT_TRUE(QFile::link("/bin/true", folder.filePath("vantor")));
+    TccResource resource;
+    resource.LoadImages(QStringLiteral(KELMIRA_BIN_DIR) + "/png");
+    TAnsweringPrompt prompt;
+    TfrmMain form(folder.path() + "/", &resource, TEngineSettings{}, &prompt);
+    EXPECT_FALSE(form.StartEngine());
+    WaitUntil([] { return false; }, 500);
+    EXPECT_EQ(prompt.Errors.join(" | ").toStdString(), "加载引擎失败!");
+}
+
 } // namespace
