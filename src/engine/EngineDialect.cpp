@@ -43,6 +43,64 @@ std::string Join(const std::vector<std::string>& words)
     return out;
 }
 
+// The rank number of a move word from at, or -1: one digit, or two without a leading zero.
+int RankAt(std::string_view word, size_t& at)
+{
+    if (at >= word.size() || word[at] < '0' || word[at] > '9')
+        return -1;
+    int rank = word[at++] - '0';
+    if (rank != 0 && at < word.size() && word[at] >= '0' && word[at] <= '9')
+        rank = rank * 10 + (word[at++] - '0');
+    return rank;
+}
+
+// A file letter and a rank, twice: "h2e2", "b10c8".
+bool ReadMoveWord(std::string_view word, char files[2], int ranks[2])
+{
+    size_t at = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (at >= word.size() || word[at] < 'a' || word[at] > 'z')
+            return false;
+        files[i] = word[at++];
+        if ((ranks[i] = RankAt(word, at)) < 0)
+            return false;
+    }
+    return at == word.size();
+}
+
+bool IsMoveWord(std::string_view word)
+{
+    char files[2];
+    int ranks[2];
+    return ReadMoveWord(word, files, ranks);
+}
+
+// Rewrites the words of line one by one, keeping the blanks between them.
+// shift(word) says whether the word is a move word to shift.
+template <class F> std::string ShiftWords(std::string_view line, int delta, F shift)
+{
+    std::string out;
+    out.reserve(line.size() + 4);
+    size_t at = 0;
+    while (at < line.size()) {
+        if (line[at] == ' ') {
+            out += ' ';
+            ++at;
+            continue;
+        }
+        size_t end = line.find(' ', at);
+        if (end == std::string_view::npos)
+            end = line.size();
+        const std::string_view word = line.substr(at, end - at);
+        if (shift(word))
+            out += TEngineDialect::ShiftMoveWord(word, delta);
+        else
+            out += word;
+        at = end;
+    }
+    return out;
+}
+
 // A whole number as the clock words carry it, 0 when it is none.
 long long NumberOf(std::string_view text)
 {
@@ -72,6 +130,20 @@ TEngineDialect::TKind TEngineDialect::KindFromName(std::string_view name)
     return Vantor;
 }
 
+std::string TEngineDialect::ShiftMoveWord(std::string_view word, int delta)
+{
+    char files[2];
+    int ranks[2];
+    if (!ReadMoveWord(word, files, ranks))
+        return std::string(word);
+    std::string out;
+    for (int i = 0; i < 2; ++i) {
+        out += files[i];
+        out += std::to_string(ranks[i] + delta);
+    }
+    return out;
+}
+
 std::string TEngineDialect::Outgoing(std::string_view line)
 {
     if (m_Kind == Vantor)
@@ -92,7 +164,15 @@ std::string TEngineDialect::Outgoing(std::string_view line)
                 break;
             }
         m_SideToMove = side;
-        return "position " + std::string(line);
+        if (!m_RanksFromOne)
+            return "position " + std::string(line);
+        bool afterMoves = false;
+        return "position " + ShiftWords(line, +1, [&](std::string_view w) {
+            if (afterMoves)
+                return true;
+            afterMoves = w == "moves";
+            return false;
+        });
     }
     if (first == "go")
         return GoLine(line);
@@ -123,9 +203,15 @@ std::string TEngineDialect::GoLine(std::string_view line) const
     const std::vector<std::string_view> words = Words(line);
     std::vector<std::string> out;
     std::string wtime, btime, winc, binc;
+    bool searchMoves = false;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string_view w = words[i];
         const bool hasValue = i + 1 < words.size();
+        if (searchMoves && IsMoveWord(w)) {
+            out.push_back(m_RanksFromOne ? ShiftMoveWord(w, +1) : std::string(w));
+            continue;
+        }
+        searchMoves = w == "searchmoves";
         if (hasValue && (w == "winc" || w == "binc")) {
             const long long seconds = NumberOf(words[i + 1]);
             const bool fits = seconds <= LLONG_MAX / 1000 && seconds >= LLONG_MIN / 1000;
@@ -164,19 +250,73 @@ std::string TEngineDialect::GoLine(std::string_view line) const
     return Join(out);
 }
 
-std::string TEngineDialect::Incoming(std::string_view line) const
+void TEngineDialect::Learn(std::string_view line)
+{
+    if (m_Kind != Uci || m_HandshakeDone)
+        return;
+    if (StartsWith(line, "uciok")) {
+        m_HandshakeDone = true;
+        return;
+    }
+    const std::vector<std::string_view> words = Words(line);
+    if (words.size() >= 3 && words[0] == "option" && words[1] == "name" && words[2] == "UCI_Variant"
+        && (words.size() == 3 || words[3] == "type"))
+        m_RanksFromOne = true;
+}
+
+std::string TEngineDialect::Incoming(std::string_view line)
 {
     if (m_Kind == Vantor)
         return std::string(line);
+    Learn(line);
     if (m_Kind == Ucci && StartsWith(line, "ucciok"))
         return "uciok" + std::string(line.substr(6));
     if (line == "nobestmove" || StartsWith(line, "bestmove (none)"))
         return "bestmove";
     std::string out(line);
-    if (StartsWith(line, "info")) {
+    const bool info = StartsWith(line, "info");
+    if (info) {
         static constexpr std::string_view cp = " score cp ";
         for (size_t at = out.find(cp); at != std::string::npos; at = out.find(cp, at + 7))
             out.replace(at, cp.size(), " score ");
+    }
+    if (!m_RanksFromOne)
+        return out;
+    if (StartsWith(out, "bestmove")) {
+        // "bestmove M ponder P": the word after each of the two.
+        bool next = false;
+        bool first = true;
+        return ShiftWords(out, -1, [&](std::string_view w) {
+            const bool shift = next;
+            next = first ? w == "bestmove" : w == "ponder";
+            first = false;
+            return shift;
+        });
+    }
+    if (info) {
+        // Moves follow pv, refutation and currline (every move word after
+        // them) and currmove (one word); text after "string" is the engine's own.
+        enum { None, One, List, Text } mode = None;
+        return ShiftWords(out, -1, [&](std::string_view w) {
+            if (mode == Text)
+                return false;
+            if (w == "string") {
+                mode = Text;
+                return false;
+            }
+            if (w == "pv" || w == "refutation" || w == "currline") {
+                mode = List;
+                return false;
+            }
+            if (w == "currmove") {
+                mode = One;
+                return false;
+            }
+            const bool shift = mode != None && IsMoveWord(w);
+            if (mode == One)
+                mode = None;
+            return shift;
+        });
     }
     return out;
 }

@@ -88,6 +88,92 @@ TEST(Dialect, IncomingLines)
         EXPECT_EQ(TEngineDialect(c.kind).Incoming(c.from), c.to) << c.from;
 }
 
+TEST(Dialect, RanksOfAnEngineThatCountsFromOne)
+{
+    const Case outgoing[] = {
+        {TEngineDialect::Uci,
+            "fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1 moves h2e2 h9g7",
+            "position fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1 moves h3e3 h10g8"},
+        {TEngineDialect::Uci, "fen 9/9 w - - 0 1", "position fen 9/9 w - - 0 1"},
+        {TEngineDialect::Uci, "go searchmoves h2e2 b0c2 depth 5", "go searchmoves h3e3 b1c3 depth 5"},
+        {TEngineDialect::Uci, "go depth 5", "go depth 5"},
+    };
+    for (const Case& c : outgoing) {
+        TEngineDialect d(c.kind);
+        d.SetRanksFromOne(true);
+        EXPECT_EQ(d.Outgoing(c.from), c.to) << c.from;
+    }
+    const Case incoming[] = {
+        {TEngineDialect::Uci, "bestmove h10g8 ponder e3c3", "bestmove h9g7 ponder e2c2"},
+        {TEngineDialect::Uci, "bestmove b1c3", "bestmove b0c2"},
+        {TEngineDialect::Uci, "bestmove (none)", "bestmove"},
+        {TEngineDialect::Uci, "info depth 5 seldepth 5 multipv 1 score cp 108 nodes 695 pv h10g8 e3c3 b10c8",
+            "info depth 5 seldepth 5 multipv 1 score 108 nodes 695 pv h9g7 e2c2 b9c7"},
+        {TEngineDialect::Uci, "info depth 7 currmove b10c8 currmovenumber 3",
+            "info depth 7 currmove b9c7 currmovenumber 3"},
+        {TEngineDialect::Uci, "info refutation a1a2 b10c8", "info refutation a0a1 b9c7"},
+        {TEngineDialect::Uci, "info currline 1 a1a2 b10c8", "info currline 1 a0a1 b9c7"},
+        {TEngineDialect::Uci, "info string pv a1a2 is a word", "info string pv a1a2 is a word"},
+        {TEngineDialect::Uci, "info depth 1 string a1a2", "info depth 1 string a1a2"},
+        // A word that names no square in the engine's numbering names none in ours.
+        {TEngineDialect::Uci, "bestmove a0a1", "bestmove a-1a0"},
+        {TEngineDialect::Uci, "bestmove a11a1", "bestmove a10a0"},
+        {TEngineDialect::Uci, "bestmove h2e2x", "bestmove h2e2x"},
+        {TEngineDialect::Uci, "id name b10c8", "id name b10c8"},
+    };
+    for (const Case& c : incoming) {
+        TEngineDialect d(c.kind);
+        d.SetRanksFromOne(true);
+        EXPECT_EQ(d.Incoming(c.from), c.to) << c.from;
+    }
+}
+
+TEST(Dialect, TheHandshakeTellsHowRanksAreNumbered)
+{
+    const char* variant = "option name UCI_Variant type combo default chess var chess var xiangqi";
+    struct HandshakeCase {
+        TEngineDialect::TKind kind;
+        std::vector<std::string> lines;
+        bool fromOne;
+    } cases[] = {
+        {TEngineDialect::Uci, {"id name Fairy-Stockfish", variant, "option name Hash type spin", "uciok"}, true},
+        {TEngineDialect::Uci, {"id name Pikafish", "option name Hash type spin", "uciok"}, false},
+        {TEngineDialect::Uci, {"id name late", "uciok", variant}, false},
+        {TEngineDialect::Uci, {"option name UCI_VariantPath type string", "uciok"}, false},
+        {TEngineDialect::Ucci, {"option UCI_Variant type combo default xiangqi", "ucciok"}, false},
+        {TEngineDialect::Ucci, {variant, "ucciok"}, false},
+        {TEngineDialect::Vantor, {variant, "uciok"}, false},
+    };
+    for (const HandshakeCase& c : cases) {
+        TEngineDialect d(c.kind);
+        for (const std::string& line : c.lines)
+            d.Incoming(line);
+        EXPECT_EQ(d.RanksFromOne(), c.fromOne) << c.kind << " " << c.lines.front();
+    }
+}
+
+TEST(Dialect, MoveWordShifts)
+{
+    struct ShiftCase {
+        const char* word;
+        int delta;
+        const char* shifted;
+    } cases[] = {
+        {"h9g7", +1, "h10g8"},
+        {"b10c8", -1, "b9c7"},
+        {"a0i9", +1, "a1i10"},
+        {"a0a1", -1, "a-1a0"},
+        {"h2e2x", -1, "h2e2x"},
+        {"0000", -1, "0000"},
+        {"a01a02", -1, "a01a02"},
+        {"", 1, ""},
+        {"a1", 1, "a1"},
+        {"H2E2", 1, "H2E2"},
+    };
+    for (const ShiftCase& c : cases)
+        EXPECT_EQ(TEngineDialect::ShiftMoveWord(c.word, c.delta), c.shifted) << c.word;
+}
+
 TEST(Dialect, KindFromSettingText)
 {
     EXPECT_EQ(TEngineDialect::KindFromName("vantor"), TEngineDialect::Vantor);

@@ -434,4 +434,35 @@ TEST(Driver, AnAbandonedEngineIsNeverReported)
     EXPECT_TRUE(rig.Driver.Ended());
 }
 
+TEST(Driver, AnEngineThatCountsRanksFromOneSpeaksOursThroughTheDriver)
+{
+    struct Case {
+        const char* name;
+        const char* option; // listed before uciok
+        bool fromOne;
+        const char* moves; // the position's moves as written
+        const char* info; // as the engine says them
+        const char* best;
+    } cases[] = {
+        {"multi-variant UCI", "option name UCI_Variant type combo default chess var xiangqi", true, "moves h3e3 h10g8",
+            "info depth 2 score cp 7 pv b1c3 b10c8", "bestmove b1c3 ponder b10c8"},
+        {"xiangqi UCI", "option name Hash type spin default 16", false, "moves h2e2 h9g7",
+            "info depth 2 score cp 7 pv b0c2 b9c7", "bestmove b0c2 ponder b9c7"},
+    };
+    const std::string position = "fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
+    for (const Case& c : cases) {
+        TDriverRig rig(TEngineDialect::Uci);
+        rig.Driver.SendLine("uci");
+        rig.Say(std::string(c.option) + "\nuciok");
+        EXPECT_EQ(rig.Driver.Dialect().RanksFromOne(), c.fromOne) << c.name;
+        rig.Driver.Go(position + " moves h2e2 h9g7", "go depth 2");
+        EXPECT_EQ(rig.Written()[1], "position " + position + " " + c.moves) << c.name;
+        rig.Say(std::string(c.info) + "\n" + c.best);
+        EXPECT_EQ(rig.Received[rig.Received.size() - 2], "info depth 2 score 7 pv b0c2 b9c7") << c.name;
+        EXPECT_EQ(rig.Received.back(), "bestmove b0c2 ponder b9c7") << c.name;
+        EXPECT_EQ(rig.Raw.back(), c.best) << c.name;
+        EXPECT_FALSE(rig.Driver.FThinking()) << c.name;
+    }
+}
+
 } // namespace

@@ -1,4 +1,5 @@
-// The link with real engines: vantor in its own dialect, fairy-stockfish in UCCI.
+// The link with real engines: vantor in its own dialect, fairy-stockfish in
+// UCI (ranks 1 to 10) and in UCCI.
 #include "EngineTestSupport.h"
 
 #include "rules/ccPosition.h"
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -94,6 +96,62 @@ TEST(EndToEnd, FairyStockfishInUcci)
     ASSERT_TRUE(mated);
     EXPECT_EQ(mated->Text, "bestmove");
     EXPECT_TRUE(mated->MoveText.empty());
+}
+
+// The first move of each principal variation in lines, as codes.
+std::vector<int> PvFirstMoves(const std::vector<TEngineLine>& lines, size_t from)
+{
+    std::vector<int> moves;
+    for (size_t i = from; i < lines.size(); ++i) {
+        const size_t pv = lines[i].Text.find(" pv ");
+        if (lines[i].Kind != TEngineLineKind::Info || pv == std::string::npos)
+            continue;
+        std::istringstream words(lines[i].Text.substr(pv + 4));
+        std::string first;
+        words >> first;
+        moves.push_back(TccPosition::IccsToMove(first));
+    }
+    return moves;
+}
+
+TEST(EndToEnd, FairyStockfishPlaysShortGamesInBothDialects)
+{
+    if (!QFileInfo::exists(kFairy))
+        GTEST_SKIP() << "fairy-stockfish is not installed";
+    struct Case {
+        TEngineDialect::TKind kind;
+    } cases[] = {{TEngineDialect::Uci}, {TEngineDialect::Ucci}};
+    for (const Case& c : cases) {
+        TRealRig rig(c.kind);
+        rig.Engine.SetOption("UCI_Variant", "xiangqi", true);
+        ASSERT_TRUE(rig.Engine.LoadEngine(kFairy, QDir::tempPath())) << c.kind;
+        ASSERT_TRUE(WaitUntil([&] { return rig.Engine.FReady() && rig.Engine.FUciOk(); })) << c.kind;
+        rig.Engine.NewGame();
+        // Both sides played by the engine, every move checked by the rules.
+        TccPosition game;
+        game.LoadFen(TccPosition::StartFen);
+        int plies = 0;
+        for (; plies < 16 && !game.IsMated(); ++plies) {
+            const size_t from = rig.Lines.size();
+            rig.Engine.Go(QString::fromStdString(game.GetEngineFen()), "go depth 3");
+            const auto best = rig.WaitBest();
+            ASSERT_TRUE(best) << c.kind << " ply " << plies;
+            ASSERT_TRUE(best->Move != 0 && game.IsLegalMove(SrcOf(best->Move), DstOf(best->Move)))
+                << c.kind << " ply " << plies << ": " << best->Text;
+            const std::vector<int> pv = PvFirstMoves(rig.Lines, from);
+            EXPECT_FALSE(pv.empty()) << c.kind << " ply " << plies;
+            for (const int move : pv)
+                EXPECT_TRUE(move != 0 && game.IsLegalMove(SrcOf(move), DstOf(move)))
+                    << c.kind << " ply " << plies << ": a search line starts with an illegal move";
+            if (best->Ponder != 0) {
+                TccPosition after = game;
+                after.AppendMove(best->Move);
+                EXPECT_TRUE(after.IsLegalMove(SrcOf(best->Ponder), DstOf(best->Ponder))) << best->Text;
+            }
+            game.AppendMove(best->Move);
+        }
+        EXPECT_EQ(plies, 16) << c.kind << ": no side is mated this soon";
+    }
 }
 
 } // namespace
