@@ -41,8 +41,8 @@ int main(int argc, char** argv)
     std::vector<double> latencyUs;
     engine.OnEngineOutput = [&](CEngine*, const TEngineBatch& batch) {
         received += batch.Lines.size();
-        for (const QString& l : batch.Lines)
-            if (l.startsWith(QLatin1String("bestmove"))) {
+        for (const TEngineLine& l : batch.Lines)
+            if (l.Kind == TEngineLineKind::BestMove) {
                 ++bestmoves;
                 bestAt = clock.nsecsElapsed();
                 awaitingQueued = true;

@@ -86,8 +86,7 @@ TGameController::~TGameController()
 
 // The engine
 
-void TGameController::CreateEngine(
-    TEngineDialect::TKind dialect, bool log, const QList<QPair<QString, QString>>& options)
+void TGameController::CreateEngine(TEngineDialect::TKind dialect, bool log, const TEngineOptions& options)
 {
     m_Search.SetEngine(nullptr);
     m_Link.reset();
@@ -95,56 +94,58 @@ void TGameController::CreateEngine(
     m_Engine->SetDialect(dialect);
     m_Engine->FLogEnabled = log;
     m_Engine->OnEngineOutput = [this](CEngine*, const TEngineBatch& batch) { MyEngineOutput(batch); };
-    for (const auto& [name, value] : options)
-        m_Engine->SetOption(name, value, true);
-}
-
-bool TGameController::StartEngine(const QString& path, const QString& folder, TEngineDialect::TKind dialect, bool log,
-    const QList<QPair<QString, QString>>& options)
-{
-    CreateEngine(dialect, log, options);
-    // An engine that ends during its start is a failed start, not an ended engine.
-    if (!m_Engine->LoadEngine(path, folder))
-        return false;
-    m_Engine->OnSendLine = [this](CEngine*, const QString& line) { emit EngineSent(line); };
+    // Called only for an engine that ends after a successful start.
     m_Engine->OnEngineEnded = [this](CEngine*, int code, bool crashed) {
         m_Search.EngineEnded();
         BoardEnabled = true;
         emit BoardChanged();
         emit EngineEnded(crashed ? Str(7002) : Str(7003).replace(QStringLiteral("%d"), QString::number(code)));
     };
+    for (const auto& [name, value] : options)
+        m_Engine->SetOption(QString::fromStdString(name), QString::fromStdString(value), true);
+}
+
+void TGameController::EngineUp()
+{
+    m_Engine->OnSendLine = [this](CEngine*, const QString& line) { emit EngineSent(line); };
     m_Link = std::make_unique<TEngineLink>(*m_Engine);
     m_Search.SetEngine(m_Link.get());
+}
+
+bool TGameController::StartEngine(const QString& path, const QString& folder, TEngineDialect::TKind dialect, bool log,
+                                  const TEngineOptions& options)
+{
+    CreateEngine(dialect, log, options);
+    if (!m_Engine->LoadEngine(path, folder))
+        return false;
+    EngineUp();
     return true;
 }
 
 void TGameController::StartEngineAsync(const TEngineSettings& settings, const QString& programFolder)
 {
-    const QString path = programFolder + QString::fromStdString(settings.EngineFileName);
     QString folder = programFolder;
     if (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    const TEngineDialect::TKind dialect = TEngineDialect::KindFromName(QString::fromStdString(settings.EngineProtocol));
-    const auto options = ParseEngineOptions(QString::fromStdString(settings.EngineOptions));
-    m_EnginePriority = settings.EnginePriority;
-    QMetaObject::invokeMethod(
-        this,
-        [=, this] {
-            const bool ok = StartEngine(path, folder, dialect, settings.DebugLog, options);
-            if (ok)
-                m_Engine->SetPriority(m_EnginePriority);
-            emit EngineStartFinished(ok);
-        },
-        Qt::QueuedConnection);
+    CreateEngine(TEngineDialect::KindFromName(settings.EngineProtocol), settings.DebugLog,
+                 ParseEngineOptions(settings.EngineOptions));
+    const int priority = settings.EnginePriority;
+    m_Engine->OnStarted = [this, priority](CEngine* engine, bool ok) {
+        if (ok) {
+            engine->SetPriority(priority);
+            EngineUp();
+            // What was asked of the engine while it started is asked now.
+            ThinkNext(true);
+        }
+        emit EngineStartFinished(ok);
+    };
+    m_Engine->Start(programFolder + QString::fromStdString(settings.EngineFileName), folder);
 }
 
 void TGameController::MyEngineOutput(const TEngineBatch& batch)
 {
     emit EngineOutput(batch);
-    std::vector<std::string> lines;
-    for (const QString& line : batch.Lines)
-        lines.push_back(line.toStdString());
-    m_Search.EngineOutput(lines);
+    m_Search.EngineOutput(batch);
 }
 
 // What the views show

@@ -15,6 +15,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 // The game controller as the Qt views see it: it owns the game model, the
 // search coordinator, the clocks and the engine link, runs the clock and
@@ -30,11 +33,12 @@ public:
     ~TGameController() override;
 
     // Starts the engine program and waits for its handshake; false when it does not answer.
+    using TEngineOptions = std::vector<std::pair<std::string, std::string>>;
     bool StartEngine(const QString& path, const QString& folder, TEngineDialect::TKind dialect, bool log,
-        const QList<QPair<QString, QString>>& options = {});
+                     const TEngineOptions& options = {});
     // Starts the engine named by the settings in the program folder and returns
-    // at once; EngineStartFinished tells how it went. Commands given meanwhile
-    // wait in the link until the engine is ready.
+    // at once; EngineStartFinished tells how it went. Until the engine is up the
+    // game is played without it; then what the game asks of it is asked.
     void StartEngineAsync(const TEngineSettings& settings, const QString& programFolder);
 
     // Commands
@@ -151,7 +155,9 @@ private:
     void AddSearchLine(int type, const TPvLine& line, const std::string& fen) override;
     void ShowDebugLine(const std::string& text) override { emit DebugLine(QString::fromStdString(text)); }
 
-    void CreateEngine(TEngineDialect::TKind dialect, bool log, const QList<QPair<QString, QString>>& options);
+    void CreateEngine(TEngineDialect::TKind dialect, bool log, const TEngineOptions& options);
+    // The engine answered its handshake: commands go to it from now on.
+    void EngineUp();
     void RecordMove(int src, int dst, bool linked);
     void GoToIndex(int index);
 
@@ -160,7 +166,6 @@ private:
     TEngineLevel& m_Level;
     std::unique_ptr<CEngine> m_Engine;
     std::unique_ptr<TEngineLink> m_Link;
-    int m_EnginePriority = 0;
     bool m_SoundOn = true;
     bool m_ClockRunning = false;
     qint64 m_SliceStart = 0;

@@ -224,14 +224,6 @@ void TSearchCoordinator::EngineOutput(const TEngineBatch& batch)
     }
 }
 
-void TSearchCoordinator::EngineOutput(const std::vector<std::string>& lines)
-{
-    TEngineBatch batch;
-    for (const std::string& line : lines)
-        batch.Lines.push_back(ParseEngineLine(line));
-    EngineOutput(batch);
-}
-
 // Roles, options, games
 
 void TSearchCoordinator::SetEngineRole(int role)

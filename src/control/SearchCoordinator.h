@@ -4,13 +4,12 @@
 #include "control/EngineLink.h"
 #include "control/GameClocks.h"
 #include "control/GameModel.h"
+#include "engine/EngineLine.h"
 #include "search/EngineLevel.h"
 #include "search/PvLines.h"
 
 #include <functional>
 #include <string>
-
-struct TEngineBatch;
 
 // What the coordinator asks of the side that owns the timers and the views.
 class ISearchHost {
@@ -90,7 +89,6 @@ public:
 
     // Engine output, typed at the edge of the link.
     void EngineOutput(const TEngineBatch& batch);
-    void EngineOutput(const std::vector<std::string>& lines);
 
     // A book move (src * 256 + dst) for the position, or 0: unset means no book.
     std::function<int(const TccPosition&)> ChooseBookMove;

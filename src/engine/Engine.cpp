@@ -4,27 +4,65 @@
 #include <QDir>
 #include <QThread>
 
-#include <cstring>
 #include <exception>
-#include <stdexcept>
 #include <sys/resource.h>
 
-CEngine::CEngine(QObject* parent) : QObject(parent)
+CEngine::CEngine(QObject* parent)
+    : QObject(parent)
 {
-    m_Process.setProcessChannelMode(QProcess::MergedChannels);
-    connect(&m_Process, &QProcess::readyReadStandardOutput, this, &CEngine::OnReadyRead);
-    connect(&m_Process, &QProcess::finished, this, &CEngine::OnFinished);
+    m_Driver.OnArrived = [this](const TEngineBatch& batch) {
+        if (!FLogEnabled)
+            return;
+        for (const std::string& line : batch.Raw)
+            LogLine(line, LogEngine);
+        try {
+            m_Log.Flush();
+        } catch (const std::exception&) {
+            // a log that cannot be written stays without effect
+        }
+    };
+    m_Driver.OnOutput = [this](const TEngineBatch& batch) {
+        if (OnEngineOutput)
+            OnEngineOutput(this, batch);
+    };
+    // The driver has let the queued commands go out. The owner's error is
+    // raised again from an event of its own, so that it reaches the
+    // application's error handling without unwinding through the process reader.
+    m_Driver.OnOwnerError = [this](std::exception_ptr error) {
+        QMetaObject::invokeMethod(
+            this, [error] { std::rethrow_exception(error); }, Qt::QueuedConnection);
+    };
+    m_Driver.OnSendLine = [this](const std::string& line) {
+        if (FLogEnabled)
+            LogLine(line, LogGui);
+        if (OnSendLine)
+            OnSendLine(this, QString::fromStdString(line));
+    };
+    m_Driver.OnEnded = [this](int exitCode, bool crashed) {
+        if (OnEngineEnded)
+            OnEngineEnded(this, exitCode, crashed);
+    };
+
+    m_Channel.OnLaunched = [this] {
+        if (m_Blocking || m_Phase != TPhase::Launching)
+            return;
+        m_Phase = TPhase::Pausing;
+        m_PauseTimer.start(m_Timings.StartPauseMs);
+    };
+    m_Channel.OnLaunchFailed = [this] { Conclude(false); };
+    m_Channel.OnOutputWaiting = [this] { Look(false); };
+    m_Channel.OnGone = [this] { Gone(); };
+
+    m_PauseTimer.setSingleShot(true);
+    connect(&m_PauseTimer, &QTimer::timeout, this, &CEngine::Handshake);
+    connect(&m_PollTimer, &QTimer::timeout, this, [this] { Look(true); });
 }
 
 CEngine::~CEngine()
 {
-    m_Running = false;
-    disconnect(&m_Process, nullptr, this, nullptr);
-    if (m_Process.state() != QProcess::NotRunning) {
-        QThread::msleep(static_cast<unsigned long>(m_Timings.ShutdownPauseMs));
-        m_Process.kill(); // no command is sent first
-        m_Process.waitForFinished(2000);
-    }
+    m_PauseTimer.stop();
+    m_PollTimer.stop();
+    m_Channel.Shutdown(m_Timings.ShutdownPauseMs);
     if (m_Log.IsOpen()) {
         try {
             m_Log.Flush();
@@ -34,292 +72,162 @@ CEngine::~CEngine()
     }
 }
 
-// Channel
+// Start-up
+
+void CEngine::Start(const QString& path, const QString& directory)
+{
+    Launch(path, directory);
+}
 
 bool CEngine::LoadEngine(const QString& path, const QString& directory)
 {
-    m_Process.setProgram(path);
-    m_Process.setArguments({});
-    m_Process.setWorkingDirectory(directory);
-    m_Process.start(QIODevice::ReadWrite);
-    if (!m_Process.waitForStarted(5000))
-        return false;
-    QThread::msleep(static_cast<unsigned long>(m_Timings.StartPauseMs));
-
-    if (FLogEnabled) {
-        const QString name = QDir(directory).filePath(
-            QStringLiteral("uci_%1.log").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
-        m_Log.FileName = name.toStdString();
-        m_Log.Open(TLogFile::CreateAlways); // a log that cannot be made leaves logging without effect
+    m_Blocking = true;
+    Launch(path, directory);
+    if (m_Phase == TPhase::Launching && !m_Channel.WaitForStarted(5000))
+        Conclude(false);
+    if (m_Phase == TPhase::Launching) {
+        m_Phase = TPhase::Pausing;
+        QThread::msleep(static_cast<unsigned long>(m_Timings.StartPauseMs));
+        Handshake();
+        while (m_Phase == TPhase::Polling) {
+            m_Channel.WaitForOutput(m_Timings.PollIntervalMs); // output is looked at as it comes
+            Look(true);
+        }
     }
-
-    SendLine(QStringLiteral("uci"));
-
-    // Look for the answer without taking it: the reply reaches the driver like any output.
-    const QByteArray ok = m_Dialect.HandshakeOk().toLatin1();
-    bool answered = false;
-    for (int tries = 0; tries < m_Timings.PollTries && !answered; ++tries) {
-        if (m_Process.bytesAvailable() == 0 && m_Process.state() != QProcess::Running)
-            return false;
-        answered = m_Process.peek(4095).contains(ok);
-        if (!answered && !m_Process.waitForReadyRead(m_Timings.PollIntervalMs))
-            QThread::msleep(0);
-    }
-    if (!answered)
-        return false;
-    m_Running = true;
-    if (m_Process.bytesAvailable() > 0)
-        QMetaObject::invokeMethod(this, &CEngine::OnReadyRead, Qt::QueuedConnection);
-    return true;
+    m_Blocking = false;
+    const bool answered = m_Phase == TPhase::Answered;
+    Report();
+    return answered;
 }
 
-void CEngine::SendLine(const QString& text)
+void CEngine::Launch(const QString& path, const QString& directory)
 {
-    if (m_Ended)
-        return;
-    const QString line = m_Dialect.Outgoing(text);
-    if (FLogEnabled)
-        WriteLog(line, LogGui);
-    if (OnSendLine)
-        OnSendLine(this, line);
-    const QByteArray bytes = line.toUtf8() + '\n';
-    if (bytes.size() > 65536)
-        throw std::runtime_error("WirteFile to engine not complete.(" + bytes.left(65536).toStdString() +
-                                 ") len=" + std::to_string(bytes.size()) + ", write=0.");
-    const qint64 written = m_Process.write(bytes);
-    if (written < 0) {
-        const int code = static_cast<int>(m_Process.error());
-        throw std::runtime_error("WriteFile to engine fail.ErrorCode=" + std::to_string(code) +
-                                 ",ErrorMsg=" + m_Process.errorString().toStdString() + ".");
-    }
-    if (written != bytes.size())
-        throw std::runtime_error("WirteFile to engine not complete.(" + bytes.toStdString() + ") len=" +
-                                 std::to_string(bytes.size()) + ", write=" + std::to_string(written) + ".");
+    m_Directory = directory;
+    m_Phase = TPhase::Launching;
+    m_Channel.Start(path, directory);
 }
+
+void CEngine::Handshake()
+{
+    if (m_Phase != TPhase::Pausing)
+        return;
+    m_Phase = TPhase::Polling;
+    OpenLog();
+    try {
+        m_Driver.SendLine("uci");
+    } catch (const std::exception&) {
+        Conclude(false); // an engine that cannot be written to does not answer
+        return;
+    }
+    m_Looks = 0;
+    if (m_Timings.PollTries <= 0) {
+        Conclude(false);
+        return;
+    }
+    Look(true);
+    if (m_Phase == TPhase::Polling && !m_Blocking)
+        m_PollTimer.start(m_Timings.PollIntervalMs);
+}
+
+void CEngine::OpenLog()
+{
+    if (!FLogEnabled)
+        return;
+    const QString name
+        = QDir(m_Directory)
+              .filePath(QStringLiteral("uci_%1.log")
+                            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
+    m_Log.FileName = name.toStdString();
+    m_Log.Open(TLogFile::CreateAlways); // a log that cannot be made leaves logging without effect
+}
+
+void CEngine::Look(bool counted)
+{
+    if (m_Phase != TPhase::Polling)
+        return;
+    if (!m_Channel.IsRunning()) {
+        Conclude(false);
+        return;
+    }
+    // Look for the answer without taking it: the reply reaches the driver like any output.
+    const std::string_view ok = m_Driver.Dialect().HandshakeOk();
+    if (m_Channel.Peek(4095).contains(QByteArrayView(ok.data(), static_cast<qsizetype>(ok.size())))) {
+        Conclude(true);
+        return;
+    }
+    if (counted && ++m_Looks >= m_Timings.PollTries)
+        Conclude(false);
+}
+
+void CEngine::Gone()
+{
+    if (Starting()) {
+        Conclude(false);
+    } else if (m_Phase == TPhase::Answered) {
+        // It answered and ended before the start was reported: not started.
+        m_Phase = TPhase::Failed;
+        m_Driver.Abandon();
+    }
+}
+
+void CEngine::Conclude(bool answered)
+{
+    if (!Starting())
+        return;
+    m_PauseTimer.stop();
+    m_PollTimer.stop();
+    if (answered) {
+        m_Phase = TPhase::Answered;
+    } else {
+        m_Phase = TPhase::Failed;
+        m_Driver.Abandon();
+        if (m_Channel.IsRunning())
+            m_Channel.Kill();
+    }
+    // Reported from an event of its own: the owner may react by any means,
+    // never from inside the process's signals.
+    if (!m_Blocking)
+        QMetaObject::invokeMethod(this, &CEngine::Report, Qt::QueuedConnection);
+}
+
+void CEngine::Report()
+{
+    if (m_Phase == TPhase::Answered) {
+        m_Phase = TPhase::Running;
+        m_Channel.Open();
+        if (OnStarted)
+            OnStarted(this, true);
+    } else if (m_Phase == TPhase::Failed) {
+        if (OnStarted)
+            OnStarted(this, false);
+    }
+}
+
+// Channel
 
 bool CEngine::SetPriority(int priorityClass)
 {
-    const qint64 pid = m_Process.processId();
+    const qint64 pid = m_Channel.ProcessId();
     if (pid <= 0)
         return false;
     const int nice = priorityClass == 2 ? 10 : priorityClass == 3 ? 0 : 19;
     return setpriority(PRIO_PROCESS, static_cast<id_t>(pid), nice) == 0;
 }
 
-void CEngine::OnReadyRead()
-{
-    if (!m_Running)
-        return;
-    while (m_Process.bytesAvailable() > 0) {
-        // Read into the free part of the buffer, which stays NUL-terminated.
-        const qint64 room = static_cast<qint64>(sizeof m_Buffer) - 1 - m_Fill;
-        const qint64 n = m_Process.read(m_Buffer + m_Fill, room);
-        if (n <= 0)
-            break;
-        HandleChunk(n);
-    }
-}
-
-void CEngine::HandleChunk(qint64 length)
-{
-    // Fold CR LF into LF, also when the CR ended the previous read.
-    const int start = m_Fill > 0 ? m_Fill - 1 : 0;
-    const int end = m_Fill + static_cast<int>(length);
-    int w = start;
-    bool previousCr = false;
-    for (int r = start; r < end; ++r) {
-        const char c = m_Buffer[r];
-        if (c == '\n' && previousCr) {
-            m_Buffer[w - 1] = '\n';
-            previousCr = false;
-            continue;
-        }
-        m_Buffer[w++] = c;
-        previousCr = c == '\r';
-    }
-    m_Fill = w;
-    m_Buffer[m_Fill] = '\0';
-
-    TEngineBatch batch;
-    int lineStart = 0;
-    for (int i = 0; i < m_Fill; ++i) {
-        if (m_Buffer[i] != '\n')
-            continue;
-        batch.Raw << QString::fromUtf8(m_Buffer + lineStart, i - lineStart);
-        lineStart = i + 1;
-    }
-    // A line longer than the buffer is cut into pieces of what fits.
-    if (lineStart == 0 && m_Fill == static_cast<int>(sizeof m_Buffer) - 1) {
-        batch.Raw << QString::fromUtf8(m_Buffer, m_Fill);
-        lineStart = m_Fill;
-    }
-    std::memmove(m_Buffer, m_Buffer + lineStart, static_cast<size_t>(m_Fill - lineStart));
-    m_Fill -= lineStart;
-    m_Buffer[m_Fill] = '\0';
-
-    if (batch.Raw.isEmpty())
-        return;
-    for (const QString& raw : batch.Raw)
-        batch.Lines << m_Dialect.Incoming(raw);
-    ProtocolStep(batch);
-}
-
-void CEngine::OnFinished(int exitCode, QProcess::ExitStatus status)
-{
-    if (m_Ended)
-        return;
-    OnReadyRead(); // what the engine said last still counts
-    m_Ended = true;
-    m_Thinking = false;
-    m_Ready = false;
-    if (OnEngineEnded)
-        OnEngineEnded(this, exitCode, status == QProcess::CrashExit);
-}
-
-// Protocol
-
-void CEngine::WriteLog(const QString& text, int tag)
+void CEngine::LogLine(std::string_view text, int tag)
 {
     static const char* const tags[] = {"[ENG]", "[GUI]", "[DEB]"};
     if (!FLogEnabled || tag < 0 || tag > 2)
         return;
-    m_Log.Write(tags[tag] + text.toStdString(), true);
+    std::string line = tags[tag];
+    line.append(text);
+    m_Log.Write(line, true);
 }
 
-void CEngine::ProtocolStep(const TEngineBatch& batch)
+QList<QPair<QString, QString>> ParseEngineOptions(const QString& text)
 {
-    if (FLogEnabled) {
-        for (const QString& line : batch.Raw)
-            WriteLog(line, LogEngine);
-        try {
-            m_Log.Flush();
-        } catch (const std::exception&) {
-            // a log that cannot be written stays without effect
-        }
-    }
-    for (const QString& line : batch.Lines) {
-        if (!m_UciOk && line.startsWith(QLatin1String("uciok"))) {
-            m_UciOk = true;
-            m_Ready = true;
-        }
-        if (!m_Ready && line.startsWith(QLatin1String("readyok")))
-            m_Ready = true;
-        if (m_Thinking && line.startsWith(QLatin1String("bestmove"))) {
-            m_Thinking = false;
-            m_Ready = true;
-        }
-        if (m_Name.isEmpty() && line.startsWith(QLatin1String("id name ")))
-            m_Name = line.mid(8).trimmed();
-    }
-    if (!m_Options.empty() && m_UciOk && !m_Thinking && m_Ready)
-        SendOptions();
-    // An error raised by the owner still lets the queued commands go out. It
-    // is raised again from an event of its own, so that it reaches the
-    // application's error handling without unwinding through the process reader.
-    std::exception_ptr error;
-    if (OnEngineOutput) {
-        try {
-            OnEngineOutput(this, batch);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }
-    if (!m_Ended)
-        SendPending();
-    if (error)
-        QMetaObject::invokeMethod(this, [error] { std::rethrow_exception(error); }, Qt::QueuedConnection);
-}
-
-void CEngine::SendPending()
-{
-    if (m_UciOk && m_Ready && !m_Thinking && !m_PendingPosition.isEmpty() && !m_PendingGo.isEmpty()) {
-        m_Thinking = true;
-        m_StopSent = false;
-        m_PonderHitSent = false;
-        m_Ready = false;
-        const QString position = m_PendingPosition, go = m_PendingGo;
-        m_PendingPosition.clear();
-        m_PendingGo.clear();
-        SendLine(position);
-        SendLine(go);
-    }
-    if (m_UciOk && m_Ready && !m_Thinking && !m_PendingNewGame.isEmpty()) {
-        m_Ready = false;
-        m_PendingNewGame.clear();
-        SendLine(QStringLiteral("ucinewgame"));
-        SendLine(QStringLiteral("isready"));
-    }
-}
-
-void CEngine::SendOptions()
-{
-    m_Ready = false;
-    const auto options = std::move(m_Options);
-    m_Options.clear();
-    for (const auto& [name, value] : options)
-        SendLine(QStringLiteral("setoption name %1 value %2").arg(QString::fromStdString(name), QString::fromStdString(value)));
-    SendLine(QStringLiteral("isready"));
-}
-
-void CEngine::SetOption(const QString& name, const QString& value, bool deferred)
-{
-    if (!deferred && m_UciOk && !m_Thinking && m_Ready) {
-        m_Ready = false;
-        SendLine(QStringLiteral("setoption name %1 value %2").arg(name, value));
-        SendLine(QStringLiteral("isready"));
-        return;
-    }
-    m_Options[name.toStdString()] = value.toStdString();
-}
-
-void CEngine::Go(const QString& positionCommand, const QString& goCommand)
-{
-    if (m_UciOk && m_Ready && !m_Thinking && !m_Ended) {
-        m_Ready = false;
-        m_Thinking = true;
-        m_StopSent = false;
-        m_PonderHitSent = false;
-        m_PendingPosition.clear();
-        m_PendingGo.clear();
-        SendLine(positionCommand);
-        SendLine(goCommand);
-        return;
-    }
-    m_PendingPosition = positionCommand;
-    m_PendingGo = goCommand;
-}
-
-void CEngine::Stop()
-{
-    if (m_UciOk && m_Thinking && !m_StopSent) {
-        m_StopSent = true;
-        SendLine(QStringLiteral("stop"));
-    }
-}
-
-void CEngine::PonderHit()
-{
-    if (m_UciOk && m_Thinking && !m_PonderHitSent) {
-        m_PonderHitSent = true;
-        SendLine(QStringLiteral("ponderhit"));
-    }
-}
-
-void CEngine::NewGame()
-{
-    if (m_UciOk && !m_Thinking && m_Ready && !m_Ended) {
-        m_Ready = false;
-        SendLine(QStringLiteral("ucinewgame"));
-        SendLine(QStringLiteral("isready"));
-        return;
-    }
-    m_PendingNewGame = QStringLiteral("ucinewgame");
-}
-
-void CEngine::Evaluate(const QString& fen)
-{
-    if (m_UciOk && !m_Thinking && m_Ready) {
-        SendLine(QStringLiteral("fen %1").arg(fen));
-        SendLine(QStringLiteral("score"));
-    }
+    QList<QPair<QString, QString>> options;
+    for (const auto& [name, value] : ParseEngineOptions(text.toStdString()))
+        options.append({QString::fromStdString(name), QString::fromStdString(value)});
+    return options;
 }

@@ -1,33 +1,31 @@
 #pragma once
 
 #include "engine/EngineDialect.h"
+#include "engine/EngineDriver.h"
+#include "engine/EngineLine.h"
+#include "engine/EngineOptions.h"
+#include "engine/ProcessChannel.h"
 #include "records/LogFile.h"
 
+#include <QList>
 #include <QObject>
-#include <QProcess>
-#include <QStringList>
+#include <QPair>
+#include <QString>
+#include <QTimer>
 
 #include <functional>
-#include <map>
-#include <string>
 
-// One batch of engine output: the complete lines of one chunk, as the driver
-// reads them (Lines) and as they crossed the pipe (Raw), index for index.
-struct TEngineBatch {
-    QStringList Lines;
-    QStringList Raw;
-};
-
-// Waits of the channel; tests shorten them.
+// Waits of the start-up; tests shorten them.
 struct TEngineTimings {
-    int StartPauseMs = 500;   // after the process is created
-    int PollIntervalMs = 10;  // between two looks for the handshake answer
-    int PollTries = 1000;     // looks before the engine counts as not answering
+    int StartPauseMs = 500; // after the process is created
+    int PollIntervalMs = 10; // between two looks for the handshake answer
+    int PollTries = 1000; // looks before the engine counts as not answering
     int ShutdownPauseMs = 50; // before the process is ended
 };
 
-// The engine host: the engine program on pipes (the channel) and the protocol
-// state machine that sends each command only when the engine can take it.
+// The engine host: the engine program on pipes (TProcessChannel), the
+// protocol driver (TEngineDriver) that reads it and sends each command only
+// when the engine can take it, the start-up, the traffic log and the priority.
 //
 // Everything runs on the thread that owns the object. Commands raise
 // std::runtime_error when a write to the engine fails; after the engine has
@@ -36,69 +34,86 @@ class CEngine : public QObject {
     Q_OBJECT
 public:
     explicit CEngine(QObject* parent = nullptr);
-    ~CEngine() override;
+    ~CEngine() override; // the engine is killed without a word
 
     // Channel
-    // Starts the engine in directory, sends the handshake and waits for its
-    // answer; true when it answered. Set FLogEnabled and OnEngineOutput first.
+    // Starts the engine in directory and returns at once; call once. After a
+    // pause the handshake goes out and its answer is looked for on timers.
+    // OnStarted then says once, from the event loop, whether the engine
+    // answered. An engine that ends before that has not started: OnStarted
+    // reports false and OnEngineEnded is not called. Set FLogEnabled,
+    // OnEngineOutput and the dialect first.
+    void Start(const QString& path, const QString& directory);
+    std::function<void(CEngine*, bool ok)> OnStarted;
+    // Start, waiting for the answer in place (for tools and tests): true when
+    // the engine answered. The answer reaches OnEngineOutput afterwards, from
+    // the event loop.
     bool LoadEngine(const QString& path, const QString& directory);
-    void SendLine(const QString& text);
+    void SendLine(const QString& text) { m_Driver.SendLine(text.toStdString()); }
     // 1 idle, 2 below normal, 3 normal, anything else idle; true on success.
     bool SetPriority(int priorityClass);
-    void SetDialect(TEngineDialect::TKind kind) { m_Dialect = TEngineDialect(kind); }
+    void SetDialect(TEngineDialect::TKind kind) { m_Driver.SetDialect(kind); }
     void SetTimings(const TEngineTimings& timings) { m_Timings = timings; }
 
     bool FLogEnabled = false;
     std::function<void(CEngine*, const TEngineBatch&)> OnEngineOutput;
     std::function<void(CEngine*, const QString&)> OnSendLine;
-    // The engine process ended on its own: exit code, and whether it crashed.
+    // The engine process ended on its own after a successful start: exit code,
+    // and whether it crashed.
     std::function<void(CEngine*, int, bool)> OnEngineEnded;
 
     // Protocol
-    void SetOption(const QString& name, const QString& value, bool deferred);
-    void Go(const QString& positionCommand, const QString& goCommand);
-    void Stop();
-    void PonderHit();
-    void NewGame();
-    void Evaluate(const QString& fen);
+    void SetOption(const QString& name, const QString& value, bool deferred)
+    {
+        m_Driver.SetOption(name.toStdString(), value.toStdString(), deferred);
+    }
+    void Go(const QString& positionCommand, const QString& goCommand)
+    {
+        m_Driver.Go(positionCommand.toStdString(), goCommand.toStdString());
+    }
+    void Stop() { m_Driver.Stop(); }
+    void PonderHit() { m_Driver.PonderHit(); }
+    void NewGame() { m_Driver.NewGame(); }
+    void Evaluate(const QString& fen) { m_Driver.Evaluate(fen.toStdString()); }
     enum TLogTag { LogEngine = 0, LogGui = 1, LogDebug = 2 };
-    void WriteLog(const QString& text, int tag);
+    void WriteLog(const QString& text, int tag) { LogLine(text.toStdString(), tag); }
 
-    bool FUciOk() const { return m_UciOk; }
-    bool FThinking() const { return m_Thinking; }
-    bool FReady() const { return m_Ready; }
-    bool Ended() const { return m_Ended; }
-    QString EngineName() const { return m_Name; }
+    bool FUciOk() const { return m_Driver.FUciOk(); }
+    bool FThinking() const { return m_Driver.FThinking(); }
+    bool FReady() const { return m_Driver.FReady(); }
+    bool Ended() const { return m_Driver.Ended(); }
+    QString EngineName() const { return QString::fromStdString(m_Driver.EngineName()); }
     QString LogFileName() const { return QString::fromStdString(m_Log.FileName); }
-    qint64 ProcessId() const { return m_Process.processId(); }
+    qint64 ProcessId() const { return m_Channel.ProcessId(); }
 
 private:
-    void OnReadyRead();
-    void OnFinished(int exitCode, QProcess::ExitStatus status);
-    void HandleChunk(qint64 length);
-    void ProtocolStep(const TEngineBatch& batch);
-    void SendPending();
-    void SendOptions();
+    // The start-up, step by step: Launch, (pause) Handshake, Look until
+    // Conclude, then Report.
+    enum class TPhase { Idle, Launching, Pausing, Polling, Answered, Running, Failed };
+    bool Starting() const
+    {
+        return m_Phase == TPhase::Launching || m_Phase == TPhase::Pausing || m_Phase == TPhase::Polling;
+    }
+    void Launch(const QString& path, const QString& directory);
+    void Handshake();
+    void Look(bool counted);
+    void Conclude(bool answered);
+    void Report();
+    void Gone();
+    void OpenLog();
+    void LogLine(std::string_view text, int tag);
 
-    // Channel
-    QProcess m_Process;
-    TEngineDialect m_Dialect;
+    TProcessChannel m_Channel;
+    TEngineDriver m_Driver {m_Channel};
     TEngineTimings m_Timings;
     TLogFile m_Log;
-    char m_Buffer[4096];
-    int m_Fill = 0;
-    bool m_Running = false;
-    bool m_Ended = false;
-
-    // Protocol
-    std::map<std::string, std::string> m_Options; // TUciOptions, names in byte order
-    bool m_UciOk = false;
-    bool m_Thinking = false;
-    bool m_Ready = false;
-    QString m_PendingPosition;
-    QString m_PendingGo;
-    QString m_PendingNewGame;
-    bool m_StopSent = false;
-    bool m_PonderHitSent = false;
-    QString m_Name;
+    QString m_Directory;
+    TPhase m_Phase = TPhase::Idle;
+    bool m_Blocking = false; // LoadEngine waits in place instead of on the timers
+    int m_Looks = 0;
+    QTimer m_PauseTimer;
+    QTimer m_PollTimer;
 };
+
+// The "NAME=VALUE;..." setting as the controller takes it.
+QList<QPair<QString, QString>> ParseEngineOptions(const QString& text);

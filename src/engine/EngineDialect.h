@@ -1,35 +1,51 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <string>
+#include <string_view>
 
 // How the link speaks to an engine. The driver and the controller always use
 // the "vantor" dialect; this class turns each line into what the engine
 // speaks on the way out, and each engine line back on the way in.
+//
+// Move words name ranks 0 to 9 in the vantor dialect, in UCCI and in UCI as
+// xiangqi engines speak it. A multi-variant UCI engine (one that lists the
+// option UCI_Variant before "uciok") numbers them 1 to 10, as it does for every
+// board ten ranks high; its move words are shifted by one rank both ways.
 class TEngineDialect {
 public:
     enum TKind { Vantor, Uci, Ucci };
 
-    explicit TEngineDialect(TKind kind = Vantor) : m_Kind(kind) {}
-    // "vantor", "uci" or "ucci" (case does not matter); anything else is vantor.
-    static TKind KindFromName(const QString& name);
+    explicit TEngineDialect(TKind kind = Vantor)
+        : m_Kind(kind)
+    {
+    }
+    // "vantor", "uci" or "ucci" (blanks around and case do not matter); anything else is vantor.
+    static TKind KindFromName(std::string_view name);
     TKind Kind() const { return m_Kind; }
 
-    QString Handshake() const { return m_Kind == Ucci ? QStringLiteral("ucci") : QStringLiteral("uci"); }
-    QString HandshakeOk() const { return m_Kind == Ucci ? QStringLiteral("ucciok") : QStringLiteral("uciok"); }
+    std::string_view Handshake() const { return m_Kind == Ucci ? "ucci" : "uci"; }
+    std::string_view HandshakeOk() const { return m_Kind == Ucci ? "ucciok" : "uciok"; }
+
+    // True when the engine numbers ranks 1 to 10. Learnt from the handshake;
+    // set directly only by tests.
+    bool RanksFromOne() const { return m_RanksFromOne; }
+    void SetRanksFromOne(bool on) { m_RanksFromOne = on && m_Kind == Uci; }
 
     // A command of the driver as the engine takes it.
-    QString Outgoing(const QString& line);
-    // An engine line as the driver reads it.
-    QString Incoming(const QString& line) const;
+    std::string Outgoing(std::string_view line);
+    // An engine line as the driver reads it; also learns from the handshake.
+    std::string Incoming(std::string_view line);
+
+    // A move word with every rank number moved by delta ("h9g7", +1: "h10g8").
+    // A word that is no file letter and rank twice comes back unchanged.
+    static std::string ShiftMoveWord(std::string_view word, int delta);
 
 private:
-    QString GoLine(const QStringList& words) const;
+    std::string GoLine(std::string_view line) const;
+    void Learn(std::string_view line);
 
     TKind m_Kind;
     int m_SideToMove = 0; // of the last position sent, for clock words that name sides
+    bool m_HandshakeDone = false; // "uciok" seen
+    bool m_RanksFromOne = false;
 };
-
-// "NAME=VALUE;NAME=VALUE" as pairs, blanks around names and values trimmed,
-// empty entries and entries without "=" skipped.
-QList<QPair<QString, QString>> ParseEngineOptions(const QString& text);

@@ -9,6 +9,11 @@ bool StartsWith(std::string_view text, std::string_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 } // namespace
 
 TEngineLine ParseEngineLine(std::string_view text)
@@ -16,9 +21,10 @@ TEngineLine ParseEngineLine(std::string_view text)
     TEngineLine line;
     line.Text = std::string(text);
     if (StartsWith(text, "bestmove")) {
+        line.Kind = TEngineLineKind::BestMove;
         // The move is the four characters after "bestmove ", the predicted reply
         // the four after "ponder "; squares off the board read as no move.
-        line.Kind = TEngineLineKind::BestMove;
+        // "bestmovex h2e2" ends a search like any bestmove but names no move.
         if (StartsWith(text, "bestmove ")) {
             line.MoveText = std::string(text.substr(9, 4));
             line.Move = TccPosition::IccsToMove(line.MoveText);
@@ -35,9 +41,9 @@ TEngineLine ParseEngineLine(std::string_view text)
     } else if (StartsWith(text, "id name ")) {
         line.Kind = TEngineLineKind::IdName;
         std::string_view name = text.substr(8);
-        while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+        while (!name.empty() && IsBlank(name.front()))
             name.remove_prefix(1);
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r'))
+        while (!name.empty() && IsBlank(name.back()))
             name.remove_suffix(1);
         line.Name = std::string(name);
     }

@@ -21,10 +21,12 @@ struct TEngineLine {
     std::string Name;
 };
 
-// Reads one line of output (already in the front end's dialect).
+// Reads one line of output (already in the front end's dialect). The kind is
+// decided by how the line starts, as the driver has always read it; a move word
+// is only read after "bestmove" and a blank.
 TEngineLine ParseEngineLine(std::string_view text);
 
-// One batch of engine output: the complete lines of one chunk, as the driver
+// One batch of engine output: the complete lines of one read, as the driver
 // reads them (Lines) and as they crossed the pipe (Raw), index for index.
 struct TEngineBatch {
     std::vector<TEngineLine> Lines;

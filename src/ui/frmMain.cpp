@@ -209,6 +209,9 @@ void TfrmMain::ConnectController()
         if (m_Resource)
             m_Resource->PlayWave(id);
     });
+    connect(c, &TGameController::EngineStartFinished, this, &TfrmMain::EngineStarted);
+    // Every new game is another game than the one saved before.
+    connect(c, &TGameController::GameStarted, this, [this] { m_Document.ForgetFileName(); });
     // An engine that ends while it starts is a failed start, told once as such.
     connect(c, &TGameController::EngineEnded, this, [this](const QString& message) {
         if (m_EngineUp)
@@ -226,40 +229,8 @@ void TfrmMain::ConnectController()
 
 void TfrmMain::StartEngine()
 {
-    m_StatusPanel->setText(QStringLiteral("引擎启动中…"));
-    // Until the controller starts the engine in the background: the blocking
-    // start, run from the event loop once the window is on the screen.
-    QTimer::singleShot(0, this, [this] { StartEngineWhenShown(0); });
-}
-
-void TfrmMain::StartEngineWhenShown(int waits)
-{
-    // The blocking start holds the event loop, so a window that is to be seen
-    // first shows its first picture (for a second at most).
-    const bool pending = isVisible() && !(windowHandle() && windowHandle()->isExposed());
-    if (pending && waits < 100) {
-        QTimer::singleShot(10, this, [this, waits] { StartEngineWhenShown(waits + 1); });
-        return;
-    }
-    QTimer::singleShot(0, this, [this] { EngineStarted(StartEngineNow()); });
-}
-
-bool TfrmMain::StartEngineNow()
-{
-    const TEngineDialect::TKind dialect
-        = TEngineDialect::KindFromName(QString::fromStdString(m_Settings.EngineProtocol));
-    QString folder = m_ProgramFolder;
-    if (folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    try {
-        if (!m_Controller.StartEngine(m_ProgramFolder + QString::fromStdString(m_Settings.EngineFileName), folder,
-                dialect, m_Settings.DebugLog, ParseEngineOptions(QString::fromStdString(m_Settings.EngineOptions))))
-            return false;
-    } catch (const std::exception&) {
-        return false; // the handshake could not be written: the engine has gone already
-    }
-    m_Controller.Engine()->SetPriority(m_Settings.EnginePriority);
-    return true;
+    m_StatusPanel->setText(Str(7004));
+    m_Controller.StartEngineAsync(m_Settings, m_ProgramFolder);
 }
 
 void TfrmMain::EngineStarted(bool ok)
@@ -421,9 +392,6 @@ void TfrmMain::GotoMove()
 
 void TfrmMain::StartNewGame(const std::string& fen)
 {
-    // Until the controller tells of every new game (GameStarted), each command
-    // that starts one here lets go of the save file.
-    m_Document.ForgetFileName();
     m_Controller.StartNewGame(fen, false);
 }
 

@@ -68,8 +68,6 @@ private:
     void BuildActions();
     void BuildPanels();
     void ConnectController();
-    void StartEngineWhenShown(int waits);
-    bool StartEngineNow();
     void EngineStarted(bool ok);
 
     // Views of the controller's state

@@ -201,7 +201,7 @@ TEST(Controller, AnIllegalEngineMoveIsAnErrorAndNothingIsPlayed)
     TRig rig("");
     rig.Controller.SetEngineRole(0);
     TEngineBatch batch;
-    batch.Lines << "bestmove a0a4"; // through its own pawn
+    batch.Lines = {ParseEngineLine("bestmove a0a4")}; // through its own pawn
     try {
         rig.Controller.MyEngineOutput(batch);
         FAIL();
@@ -210,9 +210,9 @@ TEST(Controller, AnIllegalEngineMoveIsAnErrorAndNothingIsPlayed)
     }
     EXPECT_EQ(rig.Controller.Game.LastIndex(), 0);
     EXPECT_EQ(rig.Controller.Mode(), gmThinking);
-    batch.Lines = QStringList {"bestmove"};
+    batch.Lines = {ParseEngineLine("bestmove")};
     EXPECT_NO_THROW(rig.Controller.MyEngineOutput(batch)) << "a bare bestmove is ignored";
-    batch.Lines = QStringList {"bestmove z9z9 ponder a0a1"};
+    batch.Lines = {ParseEngineLine("bestmove z9z9 ponder a0a1")};
     EXPECT_THROW(rig.Controller.MyEngineOutput(batch), std::runtime_error) << "squares off the board are illegal";
 }
 

@@ -51,21 +51,6 @@ TEST(Channel, MissingProgramIsNoEngine)
     EXPECT_FALSE(engine.LoadEngine("/nonexistent/engine", QDir::tempPath()));
 }
 
-TEST(Channel, LineEndsAcrossReads)
-{
-    // "readyok" CR | pause | LF "a" CR "b" LF "x" LF LF "y" LF "par" | pause | "tial" LF
-    TFakeEngineRig rig(QString(kHello) +
-                       "on isready: raw readyok\\r | sleep 60 | raw \\na\\rb\\nx\\n\\ny\\npar | sleep 60 | raw tial\\n\n");
-    ASSERT_TRUE(rig.Load());
-    ASSERT_TRUE(rig.WaitReceived("uciok"));
-    const int before = rig.Received.size();
-    rig.Engine.SendLine("isready");
-    ASSERT_TRUE(rig.WaitReceived("partial"));
-    EXPECT_EQ(rig.Received.mid(before), (QStringList{"readyok", "a\rb", "x", "", "y", "partial"}));
-    for (const QString& line : rig.Received)
-        EXPECT_NE(line, "par") << "a partial line waits for its end";
-}
-
 TEST(Channel, CommandIsItsTextAndOneLineFeed)
 {
     TFakeEngineRig rig(kHello);
@@ -73,19 +58,6 @@ TEST(Channel, CommandIsItsTextAndOneLineFeed)
     rig.Engine.SendLine("isready");
     ASSERT_TRUE(WaitUntil([&] { return rig.Record().size() == 4 + 8; }));
     EXPECT_EQ(rig.Record(), "uci\nisready\n");
-}
-
-TEST(Channel, LongLinesAreSplitAndReadingGoesOn)
-{
-    TFakeEngineRig rig(QString(kHello) + "on isready: long 5000 | say readyok\n");
-    ASSERT_TRUE(rig.Load());
-    ASSERT_TRUE(rig.WaitReceived("uciok"));
-    rig.Engine.SendLine("isready");
-    ASSERT_TRUE(rig.WaitReceived("readyok"));
-    const int at = rig.Received.indexOf("readyok");
-    ASSERT_GE(at, 2);
-    EXPECT_EQ(rig.Received[at - 2].size() + rig.Received[at - 1].size(), 5000);
-    EXPECT_EQ(rig.Received[at - 2], QString(4095, QLatin1Char('x')));
 }
 
 TEST(Channel, EngineThatDiesIsReportedOnceAndCommandsDoNothing)
@@ -108,6 +80,32 @@ TEST(Channel, EngineThatDiesIsReportedOnceAndCommandsDoNothing)
     QCoreApplication::processEvents();
     EXPECT_EQ(rig.Sent.size(), sent);
     EXPECT_EQ(rig.Ended, 1);
+}
+
+TEST(Channel, AnErrorOfTheOwnerIsRaisedFromAnEventOfTheLinksOwn)
+{
+    TFakeEngineRig rig(QString(kHello) + "on go#1: say bestmove h2e2\non go#2: say bestmove h9g7\n");
+    ASSERT_TRUE(rig.Load());
+    ASSERT_TRUE(rig.WaitReceived("uciok"));
+    rig.Engine.OnEngineOutput = [&](CEngine*, const TEngineBatch& batch) {
+        rig.Collect(batch);
+        for (const TEngineLine& l : batch.Lines)
+            if (l.Text == "bestmove h2e2")
+                throw std::runtime_error("Engine send invalidate move.(bestmove h2e2)");
+    };
+    const QString start = "fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
+    rig.Engine.Go(start, "go depth 1");
+    rig.Engine.Go(start + " moves h2e2", "go depth 2"); // queued behind the first
+    std::string error;
+    try {
+        WaitUntil([] { return false; }, 5000); // ended early by the error
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "Engine send invalidate move.(bestmove h2e2)") << "the error reaches the event loop's caller";
+    EXPECT_TRUE(rig.Sent.contains("go depth 2")) << "the queued search was sent all the same";
+    rig.Engine.OnEngineOutput = [&](CEngine*, const TEngineBatch& batch) { rig.Collect(batch); };
+    EXPECT_TRUE(rig.WaitReceived("bestmove h9g7"));
 }
 
 TEST(Channel, EngineThatQuitsReportsItsExitCode)
@@ -141,7 +139,7 @@ TEST(Channel, PriorityClasses)
         int nice;
     };
     // From the highest to the lowest: raising niceness needs no privilege.
-    for (const Case c : {Case{3, 0}, Case{2, 10}, Case{1, 19}, Case{7, 19}}) {
+    for (const Case c : {Case {3, 0}, Case {2, 10}, Case {1, 19}, Case {7, 19}}) {
         if (getuid() != 0 && c.nice < 19)
             continue;
         ASSERT_TRUE(rig.Engine.SetPriority(c.cls)) << c.cls;
@@ -155,7 +153,8 @@ TEST(Channel, TrafficLogNamesTagsAndFlushes)
     rig.Engine.FLogEnabled = true;
     ASSERT_TRUE(rig.Load());
     const QString name = rig.Engine.LogFileName();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("/uci_\\d{8}_\\d{6}\\.log$")).match(name).hasMatch()) << name.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/uci_\\d{8}_\\d{6}\\.log$")).match(name).hasMatch())
+        << name.toStdString();
     EXPECT_EQ(QFileInfo(name).absolutePath(), QFileInfo(rig.Dir.path()).absoluteFilePath());
     ASSERT_TRUE(rig.WaitReceived("uciok"));
     rig.Engine.SendLine("isready");

@@ -10,8 +10,14 @@
 #include <functional>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']';
+}
 
 // Runs the event loop until condition holds or ms pass; returns condition().
 inline bool WaitUntil(const std::function<bool()>& condition, int ms = 5000)
@@ -29,7 +35,7 @@ struct TFakeEngineRig {
     QTemporaryDir Dir;
     CEngine Engine;
     QStringList Received; // lines as the driver read them, in order
-    QStringList Raw;      // the same lines as they crossed the pipe
+    QStringList Raw; // the same lines as they crossed the pipe
     QList<int> BatchSizes;
     QStringList Sent;
     int Ended = 0;
@@ -50,11 +56,7 @@ struct TFakeEngineRig {
         t.ShutdownPauseMs = 0;
         Engine.SetTimings(t);
         Engine.SetDialect(dialect);
-        Engine.OnEngineOutput = [this](CEngine*, const TEngineBatch& b) {
-            Received << b.Lines;
-            Raw << b.Raw;
-            BatchSizes << static_cast<int>(b.Lines.size());
-        };
+        Engine.OnEngineOutput = [this](CEngine*, const TEngineBatch& b) { Collect(b); };
         Engine.OnSendLine = [this](CEngine*, const QString& line) { Sent << line; };
         Engine.OnEngineEnded = [this](CEngine*, int code, bool crashed) {
             ++Ended;
@@ -63,6 +65,14 @@ struct TFakeEngineRig {
         };
     }
 
+    void Collect(const TEngineBatch& b)
+    {
+        for (const TEngineLine& line : b.Lines)
+            Received << QString::fromStdString(line.Text);
+        for (const std::string& raw : b.Raw)
+            Raw << QString::fromStdString(raw);
+        BatchSizes << static_cast<int>(b.Lines.size());
+    }
     bool Load() { return Engine.LoadEngine(FAKE_ENGINE, Dir.path()); }
     QByteArray Record() const
     {

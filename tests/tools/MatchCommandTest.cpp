@@ -91,6 +91,26 @@ TEST(Match, FensFileAndClockLevel)
     EXPECT_TRUE(r.Out.contains(": 1 - 1 - 0")) << r.Out.toStdString();
 }
 
+TEST(Match, FairyStockfishInUciAgainstVantor)
+{
+    if (!QFile::exists("/usr/games/fairy-stockfish"))
+        GTEST_SKIP() << "fairy-stockfish is not installed";
+    // In UCI it numbers ranks 1 to 10: every move must still read as ours and be legal.
+    const TRun r = Match({"--games", "2", "--level", "depth:3", "--maxplies", "16", "--set2", "UCI_Variant=xiangqi",
+                          kVantor, "uci:/usr/games/fairy-stockfish"});
+    ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+    const QStringList lines = r.Out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << r.Out.toStdString(); // two games, the score, the runner's time
+    EXPECT_TRUE(lines[0].startsWith("Game 1: vantor 0.1.0 - Fairy-Stockfish")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("Game 2: Fairy-Stockfish")) << lines[1].toStdString();
+    for (const QString& game : lines.mid(0, 2)) {
+        EXPECT_FALSE(game.contains("illegal move")) << game.toStdString();
+        EXPECT_FALSE(game.contains("engine")) << game.toStdString();
+        EXPECT_FALSE(game.contains("in time")) << game.toStdString();
+    }
+    EXPECT_TRUE(lines[2].startsWith("Score of vantor 0.1.0 vs Fairy-Stockfish")) << lines[2].toStdString();
+}
+
 TEST(Match, BadArguments)
 {
     for (const QStringList& args : {QStringList {}, QStringList {kVantor},

@@ -588,4 +588,24 @@ TEST(GameInformation, EditsTrimmedTagsAndTheResult)
     EXPECT_EQ(game.Red, Utf8ToGbk("王五"));
 }
 
+TEST(MainWindowStart, AnEngineThatEndsAtOnceIsOnlyALoadFailure)
+{
+    // The engine program ends before it answers: one box says the engine did
+    // not load, and no second one says that it has exited.
+    QTemporaryDir folder;
+    ASSERT_TRUE(QFile::link("/bin/true", folder.filePath("vantor")));
+    TccResource resource;
+    resource.LoadImages(QStringLiteral(KELMIRA_BIN_DIR) + "/png");
+    TAnsweringPrompt prompt;
+    TfrmMain form(folder.path() + "/", &resource, TEngineSettings{}, &prompt);
+    std::vector<bool> finished;
+    QObject::connect(&form, &TfrmMain::EngineStartFinished, [&](bool ok) { finished.push_back(ok); });
+    form.StartEngine();
+    ASSERT_TRUE(WaitUntil([&] { return !finished.empty(); }));
+    EXPECT_EQ(finished, std::vector<bool>{false});
+    // Whatever else the ended process could still cause has had its chance.
+    WaitUntil([] { return false; }, 500);
+    EXPECT_EQ(prompt.Errors.join(" | ").toStdString(), "加载引擎失败!");
+}
+
 } // namespace

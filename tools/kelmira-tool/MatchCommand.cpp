@@ -14,16 +14,18 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <string_view>
 #include <sys/resource.h>
 
 namespace {
 
-constexpr const char* kUsage
-    = "usage: kelmira-tool match [--games N] [--level depth:D|movetime:MS|game:MIN+INC] [--maxplies N]\n"
-      "                          [--fens FILE] [--pgn FILE] [--set1 NAME=VALUE]... [--set2 NAME=VALUE]...\n"
-      "                          DIALECT:PATH DIALECT:PATH\n"
-      "DIALECT is vantor, uci or ucci.\n";
+constexpr const char* kUsage =
+    "usage: kelmira-tool match [--games N] [--level depth:D|movetime:MS|game:MIN+INC] [--maxplies N]\n"
+    "                          [--fens FILE] [--pgn FILE] [--set1 NAME=VALUE]... [--set2 NAME=VALUE]...\n"
+    "                          DIALECT:PATH DIALECT:PATH\n"
+    "DIALECT is vantor, uci or ucci.\n";
 
 struct TLevel {
     enum TKind { FixedDepth, MoveTime, Clock } Kind = MoveTime;
@@ -36,10 +38,10 @@ struct TLevel {
 struct TPlayer {
     QString Dialect;
     QString Path;
-    QList<QPair<QString, QString>> Options;
+    std::vector<std::pair<std::string, std::string>> Options;
     std::unique_ptr<CEngine> Engine;
     QString Name;
-    QString Best;
+    std::optional<TEngineLine> Best; // the last bestmove of the search asked for
     bool Ended = false;
 };
 
@@ -48,13 +50,13 @@ bool Start(TPlayer& p, std::ostream& err)
 {
     p.Engine = std::make_unique<CEngine>();
     p.Ended = false;
-    p.Engine->SetDialect(TEngineDialect::KindFromName(p.Dialect));
+    p.Engine->SetDialect(TEngineDialect::KindFromName(p.Dialect.toStdString()));
     for (const auto& [name, value] : p.Options)
-        p.Engine->SetOption(name, value, true);
+        p.Engine->SetOption(QString::fromStdString(name), QString::fromStdString(value), true);
     TPlayer* self = &p;
     p.Engine->OnEngineOutput = [self](CEngine*, const TEngineBatch& batch) {
-        for (const QString& line : batch.Lines)
-            if (line.startsWith(QLatin1String("bestmove")))
+        for (const TEngineLine& line : batch.Lines)
+            if (line.Kind == TEngineLineKind::BestMove)
                 self->Best = line;
     };
     p.Engine->OnEngineEnded = [self](CEngine*, int, bool) { self->Ended = true; };
@@ -117,9 +119,10 @@ int RunMatchCommand(const std::vector<std::string>& args, std::ostream& out, std
         else if (a == "--pgn" && hasValue)
             pgnFile = QString::fromStdString(value());
         else if ((a == "--set1" || a == "--set2") && hasValue) {
-            const auto pairs = ParseEngineOptions(QString::fromStdString(value()));
+            const auto pairs = ParseEngineOptions(std::string_view(value()));
             ok = pairs.size() == 1;
-            players[a == "--set1" ? 0 : 1].Options += pairs;
+            auto& options = players[a == "--set1" ? 0 : 1].Options;
+            options.insert(options.end(), pairs.begin(), pairs.end());
         } else if (!a.empty() && a[0] != '-')
             engines.push_back(a);
         else
@@ -227,27 +230,27 @@ int RunMatchCommand(const std::vector<std::string>& args, std::ostream& out, std
                          .arg(qint64(clock[1]));
                 deadline = qint64(clock[mover]) + 5000;
             }
-            p.Best.clear();
+            p.Best.reset();
             QElapsedTimer used;
             used.start();
             p.Engine->Go(QString::fromStdString(game.GetEngineFen()), go);
-            WaitUntil([&] { return !p.Best.isEmpty() || p.Ended; }, static_cast<int>(deadline));
+            WaitUntil([&] { return p.Best || p.Ended; }, static_cast<int>(deadline));
             const qint64 elapsed = used.elapsed();
             if (p.Ended) {
                 loser = mover;
                 reason = "engine ended";
                 break;
             }
-            if (p.Best.isEmpty()) {
+            if (!p.Best) {
                 loser = mover;
                 reason = "no answer in time";
                 p.Engine->Stop();
-                if (!WaitUntil([&] { return !p.Best.isEmpty() || p.Ended; }, 2000))
+                if (!WaitUntil([&] { return p.Best || p.Ended; }, 2000))
                     p.Ended = true; // hung: started again for its next move
                 break;
             }
-            const QString moveText = p.Best.section(' ', 1, 1);
-            const int move = TccPosition::IccsToMove(moveText.toStdString());
+            const QString moveText = QString::fromStdString(p.Best->MoveText);
+            const int move = p.Best->Move;
             if (move == 0 || !game.IsLegalMove(SrcOf(move), DstOf(move))) {
                 loser = mover;
                 reason = "illegal move " + (moveText.isEmpty() ? QStringLiteral("(none)") : moveText);
@@ -291,10 +294,10 @@ int RunMatchCommand(const std::vector<std::string>& args, std::ostream& out, std
     out << "Score of " << players[0].Name.toStdString() << " vs " << players[1].Name.toStdString() << ": " << wins
         << " - " << losses << " - " << draws << "\n";
     // The runner's own share of the processor: it must leave the engines theirs.
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const double cpu
-        = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     char line[64];
     std::snprintf(line, sizeof line, "Runner CPU time: %.2f s\n", cpu);
     out << line;
