@@ -29,8 +29,14 @@ std::string_view WordAt(std::string_view text, size_t at)
 
 TEngineLine ParseEngineLine(std::string_view text)
 {
+    return ReadEngineLine(std::string(text));
+}
+
+TEngineLine ReadEngineLine(std::string&& moved)
+{
     TEngineLine line;
-    line.Text = std::string(text);
+    line.Text = std::move(moved);
+    const std::string_view text = line.Text;
     if (StartsWith(text, "bestmove")) {
         line.Kind = TEngineLineKind::BestMove;
         // "bestmovex h2e2" ends a search like any bestmove but names no move.
