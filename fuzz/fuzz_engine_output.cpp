@@ -142,7 +142,7 @@ void Drive(std::string_view output, uint8_t mode, uint8_t seed)
                 searching = false;
         }
     };
-    driver.OnSendLine = [&](const std::string& line) {
+    driver.OnSendLine = [&](std::string_view line) {
         Require(line.find('\n') == std::string::npos, "a command is one line");
         if (line.rfind("go", 0) == 0) {
             Require(!searching, "never two searches at once");

@@ -32,11 +32,11 @@ CEngine::CEngine(QObject* parent)
         QMetaObject::invokeMethod(
             this, [error] { std::rethrow_exception(error); }, Qt::QueuedConnection);
     };
-    m_Driver.OnSendLine = [this](const std::string& line) {
+    m_Driver.OnSendLine = [this](std::string_view line) {
         if (FLogEnabled)
             LogLine(line, LogGui);
         if (OnSendLine)
-            OnSendLine(this, QString::fromStdString(line));
+            OnSendLine(this, QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
     };
     m_Driver.OnEnded = [this](int exitCode, bool crashed) {
         if (OnEngineEnded)

@@ -22,6 +22,8 @@ public:
     // "vantor", "uci" or "ucci" (blanks around and case do not matter); anything else is vantor.
     static TKind KindFromName(std::string_view name);
     TKind Kind() const { return m_Kind; }
+    // True when lines cross unchanged both ways (the vantor dialect).
+    bool PassesThrough() const { return m_Kind == Vantor; }
 
     std::string_view Handshake() const { return m_Kind == Ucci ? "ucci" : "uci"; }
     std::string_view HandshakeOk() const { return m_Kind == Ucci ? "ucciok" : "uciok"; }

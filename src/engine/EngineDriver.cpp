@@ -114,7 +114,7 @@ void TEngineDriver::ProtocolStep(std::vector<std::string>&& raw)
     batch.Raw = std::move(raw);
     batch.Lines.reserve(batch.Raw.size());
     for (const std::string& line : batch.Raw)
-        batch.Lines.push_back(ParseEngineLine(m_Dialect.Incoming(line)));
+        batch.Lines.push_back(ReadEngineLine(m_Dialect.Incoming(line)));
     if (OnArrived)
         OnArrived(batch);
 
@@ -171,20 +171,29 @@ void TEngineDriver::SendLine(std::string_view text)
 {
     if (m_Ended)
         return;
-    const std::string line = m_Dialect.Outgoing(text);
+    if (m_Dialect.PassesThrough())
+        Transmit(text);
+    else
+        Transmit(m_Dialect.Outgoing(text));
+}
+
+void TEngineDriver::Transmit(std::string_view line)
+{
     if (OnSendLine)
         OnSendLine(line);
-    const std::string bytes = line + '\n';
-    const std::string length = std::to_string(bytes.size());
-    if (bytes.size() > 65536)
-        throw std::runtime_error(
-            "WirteFile to engine not complete.(" + bytes.substr(0, 65536) + ") len=" + length + ", write=0.");
-    const long long written = m_Channel.Write(bytes);
+    // One buffer for every command: once grown, a write allocates nothing.
+    m_Out.assign(line);
+    m_Out += '\n';
+    const size_t size = m_Out.size();
+    if (size > 65536)
+        throw std::runtime_error("WirteFile to engine not complete.(" + m_Out.substr(0, 65536)
+            + ") len=" + std::to_string(size) + ", write=0.");
+    const long long written = m_Channel.Write(m_Out);
     if (written < 0)
         throw std::runtime_error("WriteFile to engine fail.ErrorCode=" + std::to_string(m_Channel.ErrorCode())
             + ",ErrorMsg=" + m_Channel.ErrorText() + ".");
-    if (written != static_cast<long long>(bytes.size()))
-        throw std::runtime_error("WirteFile to engine not complete.(" + bytes + ") len=" + length
+    if (written != static_cast<long long>(size))
+        throw std::runtime_error("WirteFile to engine not complete.(" + m_Out + ") len=" + std::to_string(size)
             + ", write=" + std::to_string(written) + ".");
 }
 

@@ -58,7 +58,7 @@ public:
     // channel's call once all its bytes are read.
     std::function<void(std::exception_ptr)> OnOwnerError;
     // Each command as the engine takes it, before it is written.
-    std::function<void(const std::string&)> OnSendLine;
+    std::function<void(std::string_view)> OnSendLine;
     // The engine ended on its own: exit code, and whether it crashed.
     std::function<void(int exitCode, bool crashed)> OnEnded;
 
@@ -71,10 +71,12 @@ private:
     void SendPending();
     void SendOptions();
     void SendOption(std::string_view name, std::string_view value);
+    void Transmit(std::string_view line);
 
     TEngineChannel& m_Channel;
     TEngineDialect m_Dialect;
     TEngineLineCutter m_Cutter;
+    std::string m_Out; // the command being written, with its line feed
     // Bytes not read yet: those that came while a batch was being handled,
     // or that an exception left behind. They are read before any newer ones.
     std::string m_Unread;

@@ -18,8 +18,14 @@ bool IsBlank(char c)
 
 TEngineLine ParseEngineLine(std::string_view text)
 {
+    return ReadEngineLine(std::string(text));
+}
+
+TEngineLine ReadEngineLine(std::string&& moved)
+{
     TEngineLine line;
-    line.Text = std::string(text);
+    line.Text = std::move(moved);
+    const std::string_view text = line.Text;
     if (StartsWith(text, "bestmove")) {
         line.Kind = TEngineLineKind::BestMove;
         // The move is the four characters after "bestmove ", the predicted reply

@@ -25,6 +25,8 @@ struct TEngineLine {
 // decided by how the line starts, as the driver has always read it; a move word
 // is only read after "bestmove" and a blank.
 TEngineLine ParseEngineLine(std::string_view text);
+// The same, taking the text over instead of copying it.
+TEngineLine ReadEngineLine(std::string&& text);
 
 // One batch of engine output: the complete lines of one read, as the driver
 // reads them (Lines) and as they crossed the pipe (Raw), index for index.

@@ -33,7 +33,7 @@ struct TDriverRig {
     {
         Driver.SetDialect(dialect);
         Driver.OnOutput = [this](const TEngineBatch& b) { Collect(b); };
-        Driver.OnSendLine = [this](const std::string& line) { Sent.push_back(line); };
+        Driver.OnSendLine = [this](std::string_view line) { Sent.emplace_back(line); };
         Driver.OnEnded = [this](int code, bool crashed) {
             ++Ended;
             ExitCode = code;
