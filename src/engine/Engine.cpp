@@ -224,10 +224,3 @@ void CEngine::LogLine(std::string_view text, int tag)
     m_Log.Write(line, true);
 }
 
-QList<QPair<QString, QString>> ParseEngineOptions(const QString& text)
-{
-    QList<QPair<QString, QString>> options;
-    for (const auto& [name, value] : ParseEngineOptions(text.toStdString()))
-        options.append({QString::fromStdString(name), QString::fromStdString(value)});
-    return options;
-}

@@ -115,5 +115,3 @@ private:
     QTimer m_PollTimer;
 };
 
-// The "NAME=VALUE;..." setting as the controller takes it.
-QList<QPair<QString, QString>> ParseEngineOptions(const QString& text);

@@ -189,11 +189,6 @@ TEST(Dialect, EngineOptionsText)
     const std::vector<std::pair<std::string, std::string>> expected
         = {{"UCI_Variant", "xiangqi"}, {"Hash", "64"}, {"Threads", "1"}, {"Empty", ""}};
     EXPECT_EQ(ParseEngineOptions(std::string_view(text)), expected);
-    // The same pairs for the controller, which takes them as Qt strings.
-    const QList<QPair<QString, QString>> qt = ParseEngineOptions(QString::fromStdString(text));
-    ASSERT_EQ(qt.size(), 4);
-    EXPECT_EQ(qt[0], qMakePair(QString("UCI_Variant"), QString("xiangqi")));
-    EXPECT_EQ(qt[3], qMakePair(QString("Empty"), QString("")));
 }
 
 TEST(Dialect, UcciHandshakeThroughTheLinkAndLinesAsTheyCrossed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "engine/EventWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,16 +18,6 @@ inline void PrintTo(const QString& s, std::ostream* os)
 inline void PrintTo(const QStringList& l, std::ostream* os)
 {
     *os << '[' << l.join(QStringLiteral("|")).toStdString() << ']';
-}
-
-// Runs the event loop until condition holds or ms pass; returns condition().
-inline bool WaitUntil(const std::function<bool()>& condition, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
 }
 
 // An engine link to the scripted fake engine, with everything it says and
