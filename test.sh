@@ -9,6 +9,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELMIRA_TESTS=ON -DKEL
 cmake --build build
 (cd build && ctest --output-on-failure --timeout 600 -j"$(nproc)")
 
+# Every C++ file formatted as .clang-format says.
+./scripts/check-format.sh
+
 # The unit tests of the cores again, under AddressSanitizer and UndefinedBehaviorSanitizer.
 ./scripts/sanitize.sh
 

@@ -57,8 +57,8 @@ void BM_LoadPgnFiles(benchmark::State& state)
         files += c.Files.size();
     }
     state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
-    state.counters["plies/s"] = benchmark::Counter(static_cast<double>(files) * c.Plies / c.Files.size(),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["plies/s"]
+        = benchmark::Counter(static_cast<double>(files) * c.Plies / c.Files.size(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LoadPgnFiles)->Unit(benchmark::kMillisecond);
 

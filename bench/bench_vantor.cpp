@@ -42,8 +42,7 @@ void BM_StopLatency(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         engine.Send("stop");
         engine.WaitFor("bestmove", std::chrono::seconds(10));
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         worstMs = std::max(worstMs, ms);
     }
     state.counters["worst_ms"] = worstMs;

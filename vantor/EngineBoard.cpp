@@ -6,7 +6,10 @@
 
 namespace {
 
-int KeyRow(int piece) { return PieceKind(piece) + (PieceSide(piece) ? 7 : 0); }
+int KeyRow(int piece)
+{
+    return PieceKind(piece) + (PieceSide(piece) ? 7 : 0);
+}
 
 } // namespace
 
@@ -40,7 +43,10 @@ void TEngineBoard::SetPosition(const TccPosition& pos)
     Recompute();
 }
 
-void TEngineBoard::RecordPlayed(int move) { Make(move); }
+void TEngineBoard::RecordPlayed(int move)
+{
+    Make(move);
+}
 
 unsigned int TEngineBoard::Make(int move)
 {
@@ -128,8 +134,8 @@ int TEngineBoard::Mobility(int side) const
         if (!sq)
             continue;
         const int r = sq >> 4, f = sq & 15;
-        const int n = __builtin_popcount(T.RankSlide[f - 3][Pos.m_BitRanks[r]].QuietMask) +
-                      __builtin_popcount(T.FileSlide[r - 3][Pos.m_BitFiles[f]].QuietMask);
+        const int n = __builtin_popcount(T.RankSlide[f - 3][Pos.m_BitRanks[r]].QuietMask)
+            + __builtin_popcount(T.FileSlide[r - 3][Pos.m_BitFiles[f]].QuietMask);
         bonus += p <= tag + 8 ? 2 * n - 12 : n - 6;
     }
     return bonus;

@@ -30,12 +30,12 @@ TSearch::TSearch(size_t ttEntries)
     size_t size = 1;
     while (size * 2 <= ttEntries)
         size *= 2;
-    m_Table.assign(size, TEntry{});
+    m_Table.assign(size, TEntry {});
 }
 
 void TSearch::Clear()
 {
-    std::fill(m_Table.begin(), m_Table.end(), TEntry{});
+    std::fill(m_Table.begin(), m_Table.end(), TEntry {});
     std::memset(m_Killers, 0, sizeof m_Killers);
     std::memset(m_History, 0, sizeof m_History);
 }
@@ -64,8 +64,8 @@ void TSearch::Store(uint64_t key, int depth, int score, int flag, int move, int 
         score += ply;
     else if (score < -kMateBound)
         score -= ply;
-    e = TEntry{key, static_cast<int16_t>(score), static_cast<int16_t>(depth), static_cast<uint16_t>(move),
-               static_cast<uint8_t>(flag)};
+    e = TEntry {key, static_cast<int16_t>(score), static_cast<int16_t>(depth), static_cast<uint16_t>(move),
+        static_cast<uint8_t>(flag)};
 }
 
 // Limits
@@ -388,8 +388,8 @@ int TSearch::AlphaBeta(int alpha, int beta, int depth, int ply, bool allowNull)
         } else {
             const bool quiet = captured == 0;
             int reduction = 0;
-            if (legal > 4 && depth >= 3 && quiet && !inCheck && move != m_Killers[ply][0] && move != m_Killers[ply][1] &&
-                !board.InCheck())
+            if (legal > 4 && depth >= 3 && quiet && !inCheck && move != m_Killers[ply][0] && move != m_Killers[ply][1]
+                && !board.InCheck())
                 reduction = legal > 12 && depth >= 5 ? 2 : 1;
             score = -AlphaBeta(-alpha - 1, -alpha, depth - 1 - reduction, ply + 1, true);
             if (!m_Abort && reduction && score > alpha)

@@ -23,7 +23,7 @@ struct TSearchLimits {
 
 // The answer of a search, given when it ends.
 struct TSearchResult {
-    int BestMove = 0;   // 0 when the side to move has no legal move
+    int BestMove = 0; // 0 when the side to move has no legal move
     int PonderMove = 0; // 0 when there is no predicted reply
 };
 
@@ -136,6 +136,6 @@ private:
     std::vector<int> m_RootMoves;
     int m_RootBest = 0;
 
-    std::atomic<bool> m_StopRequested{false};
-    std::atomic<bool> m_PonderHitRequested{false};
+    std::atomic<bool> m_StopRequested {false};
+    std::atomic<bool> m_PonderHitRequested {false};
 };

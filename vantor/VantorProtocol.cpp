@@ -109,7 +109,10 @@ TVantorProtocol::TVantorProtocol(
     m_Board.SetPosition(start);
 }
 
-TVantorProtocol::~TVantorProtocol() { StopSearch(); }
+TVantorProtocol::~TVantorProtocol()
+{
+    StopSearch();
+}
 
 void TVantorProtocol::Say(const std::string& line)
 {
@@ -165,8 +168,8 @@ bool TVantorProtocol::HandleLine(const std::string& line)
         Say("uciok");
     } else if (command == "setoption") {
         // setoption name NAME value VALUE
-        if (words.size() == 5 && words[1] == "name" && words[2] == "Ponder" && words[3] == "value" &&
-            (words[4] == "true" || words[4] == "false"))
+        if (words.size() == 5 && words[1] == "name" && words[2] == "Ponder" && words[3] == "value"
+            && (words[4] == "true" || words[4] == "false"))
             m_Ponder = words[4] == "true";
         else
             Say("info string unsupported option: " + line);
@@ -203,8 +206,8 @@ void TVantorProtocol::SetPosition(const std::vector<std::string>& words, size_t 
     std::string text;
     for (size_t i = first; i < words.size(); ++i)
         text += " " + words[i];
-    if (words.size() < first + 2 || !BoardIsSound(words[first]) ||
-        (words[first + 1] != "w" && words[first + 1] != "b" && words[first + 1] != "r")) {
+    if (words.size() < first + 2 || !BoardIsSound(words[first])
+        || (words[first + 1] != "w" && words[first + 1] != "b" && words[first + 1] != "r")) {
         Say("info string invalid position:" + text);
         return;
     }

@@ -5,7 +5,8 @@
 
 #include <exception>
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
 {
     setApplicationName(QString::fromUtf8(LoadStr(900)));
     setApplicationDisplayName(QString::fromUtf8(LoadStr(900)));

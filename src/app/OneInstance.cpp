@@ -27,7 +27,10 @@ QString InstanceLockName(const QString& programFile)
     return text;
 }
 
-TOneInstance::TOneInstance(const QString& lockName) : m_Name(lockName) {}
+TOneInstance::TOneInstance(const QString& lockName)
+    : m_Name(lockName)
+{
+}
 
 TOneInstance::~TOneInstance()
 {
@@ -40,7 +43,7 @@ bool TOneInstance::Acquire()
     if (m_Fd >= 0)
         return true;
 
-    sockaddr_un addr{};
+    sockaddr_un addr {};
     addr.sun_family = AF_UNIX;
     QByteArray name = "kelmira:" + m_Name.toUtf8();
     const size_t room = sizeof(addr.sun_path) - 1; // the first byte stays 0: abstract namespace

@@ -2,7 +2,11 @@
 
 #include <QPainter>
 
-TMiniBoard::TMiniBoard(QWidget* parent) : QWidget(parent) { setFixedSize(180, 198); }
+TMiniBoard::TMiniBoard(QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedSize(180, 198);
+}
 
 void TMiniBoard::LoadImages()
 {

@@ -18,7 +18,7 @@ public:
     void LoadImages();
     bool HasImage(int id) const { return id >= 1 && id <= 15 && !m_Images[static_cast<size_t>(id)].isNull(); }
 
-    std::array<int, 90> Codes{}; // written directly by the owner, then update()
+    std::array<int, 90> Codes {}; // written directly by the owner, then update()
 
     static QPoint CellOrigin(int cell) { return {9 + 18 * (cell % 9), 9 + 18 * (cell / 9)}; }
 

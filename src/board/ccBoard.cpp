@@ -7,7 +7,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-int IndexToSquare(int index) { return 51 + 16 * (index / 9) + index % 9; }
+int IndexToSquare(int index)
+{
+    return 51 + 16 * (index / 9) + index % 9;
+}
 
 int SquareToIndex(int square)
 {
@@ -42,7 +45,8 @@ bool InEllipse(QPoint p, QPoint corner, int side)
 
 // Board view
 
-TccBoard::TccBoard(QWidget* parent) : QWidget(parent)
+TccBoard::TccBoard(QWidget* parent)
+    : QWidget(parent)
 {
     static const std::array<uint8_t, 48> start = TccPosition().m_Pieces;
     BoardPieces = start;
@@ -178,7 +182,11 @@ void TccBoard::contextMenuEvent(QContextMenuEvent* event)
 
 // Background
 
-TccBackGround::TccBackGround(QWidget* parent) : QWidget(parent) { resize(105, 105); }
+TccBackGround::TccBackGround(QWidget* parent)
+    : QWidget(parent)
+{
+    resize(105, 105);
+}
 
 void TccBackGround::SetImageIndex(int index)
 {

@@ -17,11 +17,11 @@ int SquareToIndex(int square); // -1 for a square off the board
 
 // Geometry of one board size.
 struct TBoardGeometry {
-    QSize Size;                    // control and picture size
-    int Pitch;                     // cell pitch
+    QSize Size; // control and picture size
+    int Pitch; // cell pitch
     QPoint Origin(int index) const; // top-left corner of cell index
-    std::array<QPoint, 4> Lamps;   // top-left, top-right, bottom-left, bottom-right
-    int First;                     // cell origin of column 0 / row 0
+    std::array<QPoint, 4> Lamps; // top-left, top-right, bottom-left, bottom-right
+    int First; // cell origin of column 0 / row 0
 };
 const TBoardGeometry& BoardGeometry(TBoardSize size);
 
@@ -49,7 +49,7 @@ public:
     int MoveFrom = 0;
     int MoveTo = 0;
     int CurrTurn = 0;
-    std::array<uint8_t, 48> BoardPieces{}; // square of each piece number, 0 when off the board
+    std::array<uint8_t, 48> BoardPieces {}; // square of each piece number, 0 when off the board
 
     std::function<void(int x, int y, int SquareId)> OnSelectSquare;
     std::function<void(int x, int y, int SquareId)> OnUnSelectSquare;

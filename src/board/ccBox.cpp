@@ -7,11 +7,18 @@
 
 namespace {
 
-int Step(TBoardSize size) { return size == bsSmall ? 26 : size == bsMedium ? 40 : 54; }
+int Step(TBoardSize size)
+{
+    return size == bsSmall ? 26 : size == bsMedium ? 40 : 54;
+}
 
 } // namespace
 
-TccBox::TccBox(QWidget* parent) : QWidget(parent) { setFixedSize(ControlSize(m_BoardSize)); }
+TccBox::TccBox(QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedSize(ControlSize(m_BoardSize));
+}
 
 QSize TccBox::ControlSize(TBoardSize size)
 {

@@ -20,8 +20,8 @@ public:
     void SetChessResource(TccResource* resource);
     void SetShowMask(bool show);
 
-    int SelectChessId = 0;                // piece picked in the box, 0 for none
-    std::array<uint8_t, 48> BoxPieces{};  // a copy of the position's piece list
+    int SelectChessId = 0; // piece picked in the box, 0 for none
+    std::array<uint8_t, 48> BoxPieces {}; // a copy of the position's piece list
 
     std::function<void(int x, int y, int SquareId)> OnSelectSquare;
     std::function<void(int x, int y, int SquareId)> OnUnSelectSquare;

@@ -18,10 +18,26 @@ struct TSlotFile {
     int Last;
 };
 constexpr TSlotFile kSlotFiles[] = {
-    {"mask.png", 1, 1}, {"board.png", 2, 2}, {"xy1.png", 3, 3}, {"xy2.png", 4, 4}, {"on.png", 5, 5},
-    {"off.png", 6, 6},  {"rk.png", 16, 16},  {"ra.png", 17, 18}, {"rb.png", 19, 20}, {"rn.png", 21, 22},
-    {"rr.png", 23, 24}, {"rc.png", 25, 26},  {"rp.png", 27, 31}, {"bk.png", 32, 32}, {"ba.png", 33, 34},
-    {"bb.png", 35, 36}, {"bn.png", 37, 38},  {"br.png", 39, 40}, {"bc.png", 41, 42}, {"bp.png", 43, 47},
+    {"mask.png", 1, 1},
+    {"board.png", 2, 2},
+    {"xy1.png", 3, 3},
+    {"xy2.png", 4, 4},
+    {"on.png", 5, 5},
+    {"off.png", 6, 6},
+    {"rk.png", 16, 16},
+    {"ra.png", 17, 18},
+    {"rb.png", 19, 20},
+    {"rn.png", 21, 22},
+    {"rr.png", 23, 24},
+    {"rc.png", 25, 26},
+    {"rp.png", 27, 31},
+    {"bk.png", 32, 32},
+    {"ba.png", 33, 34},
+    {"bb.png", 35, 36},
+    {"bn.png", 37, 38},
+    {"br.png", 39, 40},
+    {"bc.png", 41, 42},
+    {"bp.png", 43, 47},
 };
 
 } // namespace

@@ -48,8 +48,8 @@ private:
     const QPixmap* LoadOne(const QString& file);
 
     std::vector<std::unique_ptr<QPixmap>> m_Owned;
-    std::array<std::array<const QPixmap*, 48>, 3> m_Sets{};
-    std::array<const QPixmap*, 4> m_Backgrounds{};
+    std::array<std::array<const QPixmap*, 48>, 3> m_Sets {};
+    std::array<const QPixmap*, 4> m_Backgrounds {};
     std::array<QByteArray, 3> m_Waves;
     std::array<QString, 3> m_WaveFiles;
     std::array<std::unique_ptr<QSoundEffect>, 3> m_Effects;

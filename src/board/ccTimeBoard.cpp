@@ -16,8 +16,12 @@ QString ClockText(int32_t t)
 } // namespace
 
 TccTimeBoard::TccTimeBoard(QWidget* parent)
-    : QWidget(parent), RedLabel(QStringLiteral("红方")), BlackLabel(QStringLiteral("黑方")),
-      UsedLabel(QStringLiteral("已用时间")), LeftLabel(QStringLiteral("剩余时间")), MoveLabel(QStringLiteral("每步用时"))
+    : QWidget(parent)
+    , RedLabel(QStringLiteral("红方"))
+    , BlackLabel(QStringLiteral("黑方"))
+    , UsedLabel(QStringLiteral("已用时间"))
+    , LeftLabel(QStringLiteral("剩余时间"))
+    , MoveLabel(QStringLiteral("每步用时"))
 {
     setFixedSize(250, 100);
 }
@@ -30,8 +34,8 @@ void TccTimeBoard::SetDisplayType(TDisplayType type)
     update();
 }
 
-void TccTimeBoard::SetTimes(int32_t redLeft, int32_t redUsed, int32_t redMove, int32_t blackLeft, int32_t blackUsed,
-                            int32_t blackMove)
+void TccTimeBoard::SetTimes(
+    int32_t redLeft, int32_t redUsed, int32_t redMove, int32_t blackLeft, int32_t blackUsed, int32_t blackMove)
 {
     m_RedLeft = redLeft;
     m_RedUsed = redUsed;

@@ -18,8 +18,8 @@ public:
     TDisplayType DisplayType() const { return m_DisplayType; }
     void SetPopupMenu(QMenu* menu) { m_PopupMenu = menu; }
     // Times in ms: remaining, used and move time of each side; then repaint.
-    void SetTimes(int32_t redLeft, int32_t redUsed, int32_t redMove, int32_t blackLeft, int32_t blackUsed,
-                  int32_t blackMove);
+    void SetTimes(
+        int32_t redLeft, int32_t redUsed, int32_t redMove, int32_t blackLeft, int32_t blackUsed, int32_t blackMove);
 
     QString RedLabel, BlackLabel, UsedLabel, LeftLabel, MoveLabel;
 

@@ -17,7 +17,8 @@ constexpr const char* kKingsFen = "3k5/9/9/9/9/9/9/9/9/4K4 w - - 0 1";
 } // namespace
 
 TfrmEditPosition::TfrmEditPosition(TccResource* resource, const std::string& fen, QWidget* parent)
-    : QDialog(parent), m_OpenedFen(fen)
+    : QDialog(parent)
+    , m_OpenedFen(fen)
 {
     setWindowTitle(QStringLiteral("编辑局面"));
     setFixedSize(616, 518);
@@ -156,11 +157,20 @@ void TfrmEditPosition::ccBoxSelectSquare(int, int, int n)
     ccBox->update();
 }
 
-void TfrmEditPosition::btnStartPositionClick() { LoadPosition(kStartFen); }
+void TfrmEditPosition::btnStartPositionClick()
+{
+    LoadPosition(kStartFen);
+}
 
-void TfrmEditPosition::btnCurPositionClick() { LoadPosition(m_OpenedFen); }
+void TfrmEditPosition::btnCurPositionClick()
+{
+    LoadPosition(m_OpenedFen);
+}
 
-void TfrmEditPosition::btnClearPositionClick() { LoadPosition(kKingsFen); }
+void TfrmEditPosition::btnClearPositionClick()
+{
+    LoadPosition(kKingsFen);
+}
 
 void TfrmEditPosition::btnExchangeSideClick()
 {
@@ -182,4 +192,7 @@ void TfrmEditPosition::cxrgPlayer2Click(int side)
     ccBoard->update();
 }
 
-void TfrmEditPosition::cbReverseClick(bool reverse) { ccBoard->SetReverse(reverse); }
+void TfrmEditPosition::cbReverseClick(bool reverse)
+{
+    ccBoard->SetReverse(reverse);
+}

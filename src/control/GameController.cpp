@@ -112,8 +112,8 @@ void TGameController::EngineUp()
     m_Search.SetEngine(m_Link.get());
 }
 
-bool TGameController::StartEngine(const QString& path, const QString& folder, TEngineDialect::TKind dialect, bool log,
-                                  const TEngineOptions& options)
+bool TGameController::StartEngine(
+    const QString& path, const QString& folder, TEngineDialect::TKind dialect, bool log, const TEngineOptions& options)
 {
     CreateEngine(dialect, log, options);
     if (!m_Engine->LoadEngine(path, folder))
@@ -128,7 +128,7 @@ void TGameController::StartEngineAsync(const TEngineSettings& settings, const QS
     if (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     CreateEngine(TEngineDialect::KindFromName(settings.EngineProtocol), settings.DebugLog,
-                 ParseEngineOptions(settings.EngineOptions));
+        ParseEngineOptions(settings.EngineOptions));
     const int priority = settings.EnginePriority;
     m_Engine->OnStarted = [this, priority](CEngine* engine, bool ok) {
         if (ok) {

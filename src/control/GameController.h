@@ -35,7 +35,7 @@ public:
     // Starts the engine program and waits for its handshake; false when it does not answer.
     using TEngineOptions = std::vector<std::pair<std::string, std::string>>;
     bool StartEngine(const QString& path, const QString& folder, TEngineDialect::TKind dialect, bool log,
-                     const TEngineOptions& options = {});
+        const TEngineOptions& options = {});
     // Starts the engine named by the settings in the program folder and returns
     // at once; EngineStartFinished tells how it went. Until the engine is up the
     // game is played without it; then what the game asks of it is asked.

@@ -223,4 +223,3 @@ void CEngine::LogLine(std::string_view text, int tag)
     line.append(text);
     m_Log.Write(line, true);
 }
-

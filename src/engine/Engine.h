@@ -114,4 +114,3 @@ private:
     QTimer m_PauseTimer;
     QTimer m_PollTimer;
 };
-

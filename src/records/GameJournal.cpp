@@ -36,7 +36,10 @@ std::string JournalText(const TccPosition& game)
     return text;
 }
 
-TGameJournal::TGameJournal(std::string folder) : m_Folder(std::move(folder)) {}
+TGameJournal::TGameJournal(std::string folder)
+    : m_Folder(std::move(folder))
+{
+}
 
 TGameJournal::~TGameJournal()
 {
@@ -74,7 +77,7 @@ bool TGameJournal::Open()
 
 bool TGameJournal::IsEmpty() const
 {
-    struct stat st {};
+    struct stat st { };
     return m_Fd < 0 || ::fstat(m_Fd, &st) != 0 || st.st_size == 0;
 }
 

@@ -99,7 +99,7 @@ bool TLogFile::IsEmpty()
 {
     if (m_Fd < 0)
         throw std::runtime_error("IsEmpty() fail, handle is null.");
-    struct stat st {};
+    struct stat st { };
     if (::fstat(m_Fd, &st) != 0)
         throw std::runtime_error(std::string("GetFileSize() fail, ") + std::strerror(errno));
     return st.st_size == 0 && m_Pending.empty();

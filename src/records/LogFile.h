@@ -19,8 +19,8 @@ public:
 
     bool Open(TCreation creation);
     bool IsOpen() const { return m_Fd >= 0; }
-    void Close();                                      // "File not open!" when none is open
-    void Flush();                                      // "Flush() fail!" when the data cannot be written
+    void Close(); // "File not open!" when none is open
+    void Flush(); // "Flush() fail!" when the data cannot be written
     void Write(const std::string& text, bool newLine); // newLine adds CR LF
     void Truncate();
     void SeekToBegin();

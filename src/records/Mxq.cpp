@@ -56,7 +56,10 @@ void ReadMxq(TccPosition& position, const std::vector<std::string>& records)
             position.Black = title.substr(second + 1);
             const std::string word = title.substr(first + 1, second - first - 1);
             // 胜 和 负 in GBK
-            position.Result = word == "\xCA\xA4" ? "1-0" : word == "\xBA\xCD" ? "1/2-1/2" : word == "\xB8\xBA" ? "0-1" : "*";
+            position.Result = word == "\xCA\xA4" ? "1-0"
+                : word == "\xBA\xCD"             ? "1/2-1/2"
+                : word == "\xB8\xBA"             ? "0-1"
+                                                 : "*";
         }
     }
     size_t moves = records.size(), ends = records.size();

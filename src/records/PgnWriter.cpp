@@ -65,17 +65,28 @@ std::string MoveListText(const TccPosition& game)
     for (int a = 1; a <= game.LastIndex(); ++a) {
         const char* text = game.m_MoveList[static_cast<size_t>(a)].ChineseText.c_str();
         switch (a % 4) {
-        case 1: std::snprintf(slot, sizeof slot, "%4d. %s", a / 2 + 1, text); break;
-        case 2: std::snprintf(slot, sizeof slot, "  %s", text); break;
-        case 3: std::snprintf(slot, sizeof slot, "  %4d. %s", a / 2 + 1, text); break;
-        default: std::snprintf(slot, sizeof slot, "  %s\n", text); break;
+        case 1:
+            std::snprintf(slot, sizeof slot, "%4d. %s", a / 2 + 1, text);
+            break;
+        case 2:
+            std::snprintf(slot, sizeof slot, "  %s", text);
+            break;
+        case 3:
+            std::snprintf(slot, sizeof slot, "  %4d. %s", a / 2 + 1, text);
+            break;
+        default:
+            std::snprintf(slot, sizeof slot, "  %s\n", text);
+            break;
         }
         out += slot;
     }
     return out;
 }
 
-std::string PositionClipText(const TccPosition& game) { return game.GetFenAt(game.Index); }
+std::string PositionClipText(const TccPosition& game)
+{
+    return game.GetFenAt(game.Index);
+}
 
 std::string GameListClipText(const TccPosition& game)
 {

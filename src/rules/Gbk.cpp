@@ -46,7 +46,19 @@ std::string Convert(std::string_view input, const char* to, const char* from, bo
 
 } // namespace
 
-std::string GbkToUtf8(std::string_view gbk) { return Convert(gbk, "UTF-8", "GBK", false); }
-std::string Utf8ToGbk(std::string_view utf8) { return Convert(utf8, "GBK", "UTF-8", true); }
-std::string Big5ToUtf8(std::string_view big5) { return Convert(big5, "UTF-8", "BIG5", false); }
-std::string Utf8ToBig5(std::string_view utf8) { return Convert(utf8, "BIG5", "UTF-8", true); }
+std::string GbkToUtf8(std::string_view gbk)
+{
+    return Convert(gbk, "UTF-8", "GBK", false);
+}
+std::string Utf8ToGbk(std::string_view utf8)
+{
+    return Convert(utf8, "GBK", "UTF-8", true);
+}
+std::string Big5ToUtf8(std::string_view big5)
+{
+    return Convert(big5, "UTF-8", "BIG5", false);
+}
+std::string Utf8ToBig5(std::string_view utf8)
+{
+    return Convert(utf8, "BIG5", "UTF-8", true);
+}

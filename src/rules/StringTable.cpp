@@ -30,8 +30,8 @@ static_assert(SortedById(), "the string table must be sorted by number, each num
 
 const Entry* Find(int id)
 {
-    auto it = std::lower_bound(std::begin(kEntries), std::end(kEntries), id,
-                               [](const Entry& e, int v) { return e.id < v; });
+    auto it = std::lower_bound(
+        std::begin(kEntries), std::end(kEntries), id, [](const Entry& e, int v) { return e.id < v; });
     return it != std::end(kEntries) && it->id == id ? it : nullptr;
 }
 

@@ -14,8 +14,38 @@ constexpr uint64_t kSideValue = kKeyData[14 * 256];
 
 // Row of each piece number 16..47 (index piece - 16).
 constexpr int kRowOfPiece[32] = {
-    0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 6, 6, 6,
-    7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 13, 13, 13,
+    0,
+    1,
+    1,
+    2,
+    2,
+    3,
+    3,
+    4,
+    4,
+    5,
+    5,
+    6,
+    6,
+    6,
+    6,
+    6,
+    7,
+    8,
+    8,
+    9,
+    9,
+    10,
+    10,
+    11,
+    11,
+    12,
+    12,
+    13,
+    13,
+    13,
+    13,
+    13,
 };
 
 constexpr uint8_t MirrorSquare(int sq)
@@ -64,4 +94,7 @@ uint64_t KeyTableValue(int row, int square)
     return kKeyData[row * 256 + square];
 }
 
-uint64_t KeySideValue() { return kSideValue; }
+uint64_t KeySideValue()
+{
+    return kSideValue;
+}

@@ -20,7 +20,7 @@ bool IsPalace(int sq)
 // The three sets from point i of a line of n points with occupancy pattern pat.
 void BuildSlide(TSlideEntry& e, int i, int pat, int n, int offset)
 {
-    e = TSlideEntry{};
+    e = TSlideEntry {};
     int quiet = 0, rook = 0, cannon = 0;
     int nq = 0, nr = 0, nc = 0;
     for (int dir : {-1, +1}) {
@@ -72,8 +72,7 @@ std::unique_ptr<TccMoveTables> Build()
         T.KnightLeg[knightDiffs[k] + 256] = static_cast<int8_t>(knightLegs[k]);
 
     const int advisorPoints[] = {0x36, 0x38, 0x47, 0x56, 0x58, 0xA6, 0xA8, 0xB7, 0xC6, 0xC8};
-    const int bishopPoints[] = {0x35, 0x39, 0x53, 0x57, 0x5B, 0x75, 0x79,
-                                0x85, 0x89, 0xA3, 0xA7, 0xAB, 0xC5, 0xC9};
+    const int bishopPoints[] = {0x35, 0x39, 0x53, 0x57, 0x5B, 0x75, 0x79, 0x85, 0x89, 0xA3, 0xA7, 0xAB, 0xC5, 0xC9};
 
     for (int sq = 0; sq < 256; ++sq) {
         if (T.InPalace[sq]) {
@@ -119,8 +118,8 @@ std::unique_ptr<TccMoveTables> Build()
         int r = sq >> 4, f = sq & 15;
         bool oddFile = (f - 3) % 2 == 0;
         for (int side = 0; side < 2; ++side) {
-            bool reachable = side == 0 ? (r <= 7 || ((r == 8 || r == 9) && oddFile))
-                                       : (r >= 8 || ((r == 6 || r == 7) && oddFile));
+            bool reachable
+                = side == 0 ? (r <= 7 || ((r == 8 || r == 9) && oddFile)) : (r >= 8 || ((r == 6 || r == 7) && oddFile));
             if (!reachable)
                 continue;
             int n = 0;

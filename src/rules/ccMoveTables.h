@@ -26,7 +26,7 @@ struct TccMoveTables {
     uint16_t FileBit[256]; // bit of a board square in its file word
 
     // Indexed by destination - source + 256.
-    int8_t StepKind[513];  // 1 king step, 2 advisor step, 3 bishop step
+    int8_t StepKind[513]; // 1 king step, 2 advisor step, 3 bishop step
     int8_t KnightLeg[513]; // leg square offset from the source, 0 when no knight move
 
     // Target lists ended by 0.
@@ -56,12 +56,33 @@ inline int PieceKind(int piece)
     return piece < 16 ? -1 : kinds[piece & 15];
 }
 // Side of a piece number: 0 red (16..31), 1 black (32..47).
-inline int PieceSide(int piece) { return (piece & 32) ? 1 : 0; }
+inline int PieceSide(int piece)
+{
+    return (piece & 32) ? 1 : 0;
+}
 // The colour bit of a side: 16 red, 32 black.
-inline int SideTag(int side) { return 16 + (side << 4); }
+inline int SideTag(int side)
+{
+    return 16 + (side << 4);
+}
 
-inline int RankOf(int sq) { return sq >> 4; }
-inline int FileOf(int sq) { return sq & 15; }
-inline int SrcOf(int move) { return move >> 8; }
-inline int DstOf(int move) { return move & 255; }
-inline int MakeMoveCode(int src, int dst) { return (src << 8) | dst; }
+inline int RankOf(int sq)
+{
+    return sq >> 4;
+}
+inline int FileOf(int sq)
+{
+    return sq & 15;
+}
+inline int SrcOf(int move)
+{
+    return move >> 8;
+}
+inline int DstOf(int move)
+{
+    return move & 255;
+}
+inline int MakeMoveCode(int src, int dst)
+{
+    return (src << 8) | dst;
+}

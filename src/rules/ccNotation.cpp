@@ -24,50 +24,105 @@ struct TCharMeaning {
 constexpr TCharMeaning kOrderWords[] = {
     {W("\xD2\xBB"), 'a'}, {W("\xB6\xFE"), 'b'}, {W("\xC8\xFD"), 'c'}, {W("\xCB\xC4"), 'd'}, // GBK 一二三四
     {W("\xCE\xE5"), 'e'}, {W("\xC7\xB0"), '+'}, {W("\xD6\xD0"), '.'}, {W("\xBA\xF3"), '-'}, // GBK 五前中后
-    {W("\xE1\xE1"), '-'},                                                                   // GBK 後
+    {W("\xE1\xE1"), '-'}, // GBK 後
     {W("\xA4\x40"), 'a'}, {W("\xA4\x47"), 'b'}, {W("\xA4\x54"), 'c'}, {W("\xA5\x7C"), 'd'}, // Big5 一二三四
     {W("\xA4\xAD"), 'e'}, {W("\xAB\x65"), '+'}, {W("\xA4\xA4"), '.'}, {W("\xAB\xE1"), '-'}, // Big5 五前中後
-    {W("\xA6\x5A"), '-'},                                                                   // Big5 后
+    {W("\xA6\x5A"), '-'}, // Big5 后
 };
 
 // Piece characters, by kind letter.
 constexpr TCharMeaning kPieceChars[] = {
     // GBK red 帅仕相马车炮兵
-    {W("\xCB\xA7"), 'K'}, {W("\xCA\xCB"), 'A'}, {W("\xCF\xE0"), 'B'}, {W("\xC2\xED"), 'N'},
-    {W("\xB3\xB5"), 'R'}, {W("\xC5\xDA"), 'C'}, {W("\xB1\xF8"), 'P'},
+    {W("\xCB\xA7"), 'K'},
+    {W("\xCA\xCB"), 'A'},
+    {W("\xCF\xE0"), 'B'},
+    {W("\xC2\xED"), 'N'},
+    {W("\xB3\xB5"), 'R'},
+    {W("\xC5\xDA"), 'C'},
+    {W("\xB1\xF8"), 'P'},
     // GBK black 将士象卒 (马车炮 as red)
-    {W("\xBD\xAB"), 'K'}, {W("\xCA\xBF"), 'A'}, {W("\xCF\xF3"), 'B'}, {W("\xD7\xE4"), 'P'},
+    {W("\xBD\xAB"), 'K'},
+    {W("\xCA\xBF"), 'A'},
+    {W("\xCF\xF3"), 'B'},
+    {W("\xD7\xE4"), 'P'},
     // Big5 red 帥仕相馬車炮兵
-    {W("\xAB\xD3"), 'K'}, {W("\xA5\x4B"), 'A'}, {W("\xAC\xDB"), 'B'}, {W("\xB0\xA8"), 'N'},
-    {W("\xA8\xAE"), 'R'}, {W("\xAC\xB6"), 'C'}, {W("\xA7\x4C"), 'P'},
+    {W("\xAB\xD3"), 'K'},
+    {W("\xA5\x4B"), 'A'},
+    {W("\xAC\xDB"), 'B'},
+    {W("\xB0\xA8"), 'N'},
+    {W("\xA8\xAE"), 'R'},
+    {W("\xAC\xB6"), 'C'},
+    {W("\xA7\x4C"), 'P'},
     // Big5 black 將士象卒
-    {W("\xB1\x4E"), 'K'}, {W("\xA4\x68"), 'A'}, {W("\xB6\x48"), 'B'}, {W("\xA8\xF2"), 'P'},
+    {W("\xB1\x4E"), 'K'},
+    {W("\xA4\x68"), 'A'},
+    {W("\xB6\x48"), 'B'},
+    {W("\xA8\xF2"), 'P'},
     // GBK 帥 將 馬 傌 車 硨 包, Big5 傌 硨 包
-    {W("\x8E\x9B"), 'K'}, {W("\x8C\xA2"), 'K'}, {W("\xF1\x52"), 'N'}, {W("\x82\xD8"), 'N'},
-    {W("\xDC\x87"), 'R'}, {W("\xB3\x8C"), 'R'}, {W("\xB0\xFC"), 'C'},
-    {W("\xD8\x58"), 'N'}, {W("\xDA\xCF"), 'R'}, {W("\xA5\x5D"), 'C'},
+    {W("\x8E\x9B"), 'K'},
+    {W("\x8C\xA2"), 'K'},
+    {W("\xF1\x52"), 'N'},
+    {W("\x82\xD8"), 'N'},
+    {W("\xDC\x87"), 'R'},
+    {W("\xB3\x8C"), 'R'},
+    {W("\xB0\xFC"), 'C'},
+    {W("\xD8\x58"), 'N'},
+    {W("\xDA\xCF"), 'R'},
+    {W("\xA5\x5D"), 'C'},
 };
 
 // Actions: GBK 进平退 進, Big5 進平退.
 constexpr TCharMeaning kActions[] = {
-    {W("\xBD\xF8"), '+'}, {W("\xC6\xBD"), '.'}, {W("\xCD\xCB"), '-'}, {W("\xDF\x4D"), '+'},
-    {W("\xB6\x69"), '+'}, {W("\xA5\xAD"), '.'}, {W("\xB0\x68"), '-'},
+    {W("\xBD\xF8"), '+'},
+    {W("\xC6\xBD"), '.'},
+    {W("\xCD\xCB"), '-'},
+    {W("\xDF\x4D"), '+'},
+    {W("\xB6\x69"), '+'},
+    {W("\xA5\xAD"), '.'},
+    {W("\xB0\x68"), '-'},
 };
 
 // Numerals 一..九 and １..９ in GBK and Big5, giving 0..8.
 constexpr TCharMeaning kNumerals[] = {
-    {W("\xD2\xBB"), 0}, {W("\xB6\xFE"), 1}, {W("\xC8\xFD"), 2}, {W("\xCB\xC4"), 3}, {W("\xCE\xE5"), 4},
-    {W("\xC1\xF9"), 5}, {W("\xC6\xDF"), 6}, {W("\xB0\xCB"), 7}, {W("\xBE\xC5"), 8},
-    {W("\xA3\xB1"), 0}, {W("\xA3\xB2"), 1}, {W("\xA3\xB3"), 2}, {W("\xA3\xB4"), 3}, {W("\xA3\xB5"), 4},
-    {W("\xA3\xB6"), 5}, {W("\xA3\xB7"), 6}, {W("\xA3\xB8"), 7}, {W("\xA3\xB9"), 8},
-    {W("\xA4\x40"), 0}, {W("\xA4\x47"), 1}, {W("\xA4\x54"), 2}, {W("\xA5\x7C"), 3}, {W("\xA4\xAD"), 4},
-    {W("\xA4\xBB"), 5}, {W("\xA4\x43"), 6}, {W("\xA4\x4B"), 7}, {W("\xA4\x45"), 8},
-    {W("\xA2\xB0"), 0}, {W("\xA2\xB1"), 1}, {W("\xA2\xB2"), 2}, {W("\xA2\xB3"), 3}, {W("\xA2\xB4"), 4},
-    {W("\xA2\xB5"), 5}, {W("\xA2\xB6"), 6}, {W("\xA2\xB7"), 7}, {W("\xA2\xB8"), 8},
+    {W("\xD2\xBB"), 0},
+    {W("\xB6\xFE"), 1},
+    {W("\xC8\xFD"), 2},
+    {W("\xCB\xC4"), 3},
+    {W("\xCE\xE5"), 4},
+    {W("\xC1\xF9"), 5},
+    {W("\xC6\xDF"), 6},
+    {W("\xB0\xCB"), 7},
+    {W("\xBE\xC5"), 8},
+    {W("\xA3\xB1"), 0},
+    {W("\xA3\xB2"), 1},
+    {W("\xA3\xB3"), 2},
+    {W("\xA3\xB4"), 3},
+    {W("\xA3\xB5"), 4},
+    {W("\xA3\xB6"), 5},
+    {W("\xA3\xB7"), 6},
+    {W("\xA3\xB8"), 7},
+    {W("\xA3\xB9"), 8},
+    {W("\xA4\x40"), 0},
+    {W("\xA4\x47"), 1},
+    {W("\xA4\x54"), 2},
+    {W("\xA5\x7C"), 3},
+    {W("\xA4\xAD"), 4},
+    {W("\xA4\xBB"), 5},
+    {W("\xA4\x43"), 6},
+    {W("\xA4\x4B"), 7},
+    {W("\xA4\x45"), 8},
+    {W("\xA2\xB0"), 0},
+    {W("\xA2\xB1"), 1},
+    {W("\xA2\xB2"), 2},
+    {W("\xA2\xB3"), 3},
+    {W("\xA2\xB4"), 4},
+    {W("\xA2\xB5"), 5},
+    {W("\xA2\xB6"), 6},
+    {W("\xA2\xB7"), 7},
+    {W("\xA2\xB8"), 8},
 };
 
-template <size_t N>
-int Lookup(const TCharMeaning (&table)[N], uint16_t c)
+template <size_t N> int Lookup(const TCharMeaning (&table)[N], uint16_t c)
 {
     for (const TCharMeaning& e : table)
         if (e.Char == c)
@@ -81,11 +136,30 @@ struct TFixedCode {
     const char* RedMove;
 };
 constexpr TFixedCode kFixedCodes[24] = {
-    {"A4-5", "f2e1"}, {"A4+5", "f0e1"}, {"A5-4", "e1f0"}, {"A5+4", "e1f2"}, {"A5-6", "e1d0"},
-    {"A5+6", "e1d2"}, {"A6-5", "d2e1"}, {"A6+5", "d0e1"}, {"B1-3", "i2g0"}, {"B1+3", "i2g4"},
-    {"B3-1", "g4i2"}, {"B3+1", "g0i2"}, {"B3-5", "g4e2"}, {"B3+5", "g0e2"}, {"B5-3", "e2g0"},
-    {"B5+3", "e2g4"}, {"B5-7", "e2c0"}, {"B5+7", "e2c4"}, {"B7-5", "c4e2"}, {"B7+5", "c0e2"},
-    {"B7-9", "c4a2"}, {"B7+9", "c0a2"}, {"B9-7", "a2c0"}, {"B9+7", "a2c4"},
+    {"A4-5", "f2e1"},
+    {"A4+5", "f0e1"},
+    {"A5-4", "e1f0"},
+    {"A5+4", "e1f2"},
+    {"A5-6", "e1d0"},
+    {"A5+6", "e1d2"},
+    {"A6-5", "d2e1"},
+    {"A6+5", "d0e1"},
+    {"B1-3", "i2g0"},
+    {"B1+3", "i2g4"},
+    {"B3-1", "g4i2"},
+    {"B3+1", "g0i2"},
+    {"B3-5", "g4e2"},
+    {"B3+5", "g0e2"},
+    {"B5-3", "e2g0"},
+    {"B5+3", "e2g4"},
+    {"B5-7", "e2c0"},
+    {"B5+7", "e2c4"},
+    {"B7-5", "c4e2"},
+    {"B7+5", "c0e2"},
+    {"B7-9", "c4a2"},
+    {"B7+9", "c0a2"},
+    {"B9-7", "a2c0"},
+    {"B9+7", "a2c4"},
 };
 
 constexpr const char kKindLetters[] = "KABNRCP";
@@ -103,7 +177,10 @@ void ToView(int side, int sq, int& n, int& m)
     }
 }
 
-int FromView(int side, int n, int m) { return side == 0 ? (m + 3) * 16 + (11 - n) : (12 - m) * 16 + (n + 3); }
+int FromView(int side, int n, int m)
+{
+    return side == 0 ? (m + 3) * 16 + (11 - n) : (12 - m) * 16 + (n + 3);
+}
 
 } // namespace
 
@@ -113,8 +190,8 @@ std::string TccPosition::MoveToIccs(int move)
         return "0000";
     const int s = SrcOf(move), d = DstOf(move);
     char text[5];
-    std::snprintf(text, sizeof text, "%c%c%c%c", 'a' + ((s & 15) - 3), '0' + (12 - (s >> 4)),
-                  'a' + ((d & 15) - 3), '0' + (12 - (d >> 4)));
+    std::snprintf(text, sizeof text, "%c%c%c%c", 'a' + ((s & 15) - 3), '0' + (12 - (s >> 4)), 'a' + ((d & 15) - 3),
+        '0' + (12 - (d >> 4)));
     return text;
 }
 
@@ -289,11 +366,24 @@ int TccPosition::FindSource(int kind, char which) const
 
     int index;
     switch (which) {
-    case '+': index = 0; break;
-    case '.': index = 1; break;
-    case '-': index = 2; break;
-    case 'a': case 'b': case 'c': case 'd': case 'e': index = which - 'a'; break;
-    default: return 0;
+    case '+':
+        index = 0;
+        break;
+    case '.':
+        index = 1;
+        break;
+    case '-':
+        index = 2;
+        break;
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':
+    case 'e':
+        index = which - 'a';
+        break;
+    default:
+        return 0;
     }
     if (kind == 0)
         return 0;

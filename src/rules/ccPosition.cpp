@@ -29,22 +29,36 @@ constexpr int kLastNumber[7] = {16, 18, 20, 22, 24, 26, 31};
 int KindOfFenLetter(char c)
 {
     switch (std::toupper(static_cast<unsigned char>(c))) {
-    case 'K': return 0;
-    case 'A': case 'G': return 1;
-    case 'B': case 'E': return 2;
-    case 'H': case 'N': return 3;
-    case 'R': return 4;
-    case 'C': return 5;
-    default: return 6;
+    case 'K':
+        return 0;
+    case 'A':
+    case 'G':
+        return 1;
+    case 'B':
+    case 'E':
+        return 2;
+    case 'H':
+    case 'N':
+        return 3;
+    case 'R':
+        return 4;
+    case 'C':
+        return 5;
+    default:
+        return 6;
     }
 }
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 } // namespace
 
 TccPosition::TccPosition()
-    : m_NotationNames(&SharedNotationNames()), m_Tables(&MoveTables())
+    : m_NotationNames(&SharedNotationNames())
+    , m_Tables(&MoveTables())
 {
     m_Fen = StartFen;
     LoadFen(m_Fen);
@@ -213,7 +227,8 @@ std::string TccPosition::GetEngineFenAfter(int srcSq, int dstSq)
 
 bool TccPosition::CheckFenText(std::string& text)
 {
-    auto isBlank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+    auto isBlank
+        = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
     size_t first = 0, last = text.size();
     while (first < last && isBlank(text[first]))
         ++first;
@@ -251,7 +266,7 @@ unsigned int TccPosition::MakeMove(int move)
     if (move == 0)
         return 0;
     const int SrcSq = SrcOf(move), DstSq = DstOf(move);
-    CC_ASSERT(SrcSq<0xff&&SrcSq>=0);
+    CC_ASSERT(SrcSq < 0xff && SrcSq >= 0);
     CC_ASSERT(m_Tables->OnBoard[SrcSq] && m_Tables->OnBoard[DstSq]);
     CC_ASSERT(SrcSq != DstSq && m_Squares[SrcSq] != 0);
 
@@ -263,8 +278,8 @@ unsigned int TccPosition::MakeMove(int move)
         m_BitRanks[DstSq >> 4] |= m_Tables->RankBit[DstSq];
         m_BitFiles[DstSq & 15] |= m_Tables->FileBit[DstSq];
     }
-    CC_ASSERT(m_BitRanks[SrcSq>>4]<512 && m_BitRanks[DstSq>>4]<512);
-    CC_ASSERT(m_BitFiles[SrcSq&15]<1024 && m_BitFiles[DstSq&15]<1024);
+    CC_ASSERT(m_BitRanks[SrcSq >> 4] < 512 && m_BitRanks[DstSq >> 4] < 512);
+    CC_ASSERT(m_BitFiles[SrcSq & 15] < 1024 && m_BitFiles[DstSq & 15] < 1024);
     m_Squares[SrcSq] = 0;
     m_Squares[DstSq] = static_cast<uint8_t>(p);
     m_Pieces[p] = static_cast<uint8_t>(DstSq);
@@ -278,7 +293,7 @@ void TccPosition::UnmakeMove(int move, unsigned int captured)
     if (move == 0)
         return;
     const int SrcSq = SrcOf(move), DstSq = DstOf(move);
-    CC_ASSERT(SrcSq<0xff&&SrcSq>=0);
+    CC_ASSERT(SrcSq < 0xff && SrcSq >= 0);
     CC_ASSERT(m_Tables->OnBoard[SrcSq] && m_Tables->OnBoard[DstSq]);
     CC_ASSERT(captured < 48);
 
@@ -346,7 +361,7 @@ void TccPosition::RebuildBits()
 
 void TccPosition::SyncToIndex()
 {
-    CC_ASSERT(Index>=0 && Index<(int)m_MoveList.size());
+    CC_ASSERT(Index >= 0 && Index < (int)m_MoveList.size());
     const THistoryMove& e = m_MoveList[Index];
     m_Pieces = e.Pieces;
     m_Squares = e.Squares;

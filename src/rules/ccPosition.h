@@ -13,12 +13,12 @@
 struct THistoryMove {
     int SrcSq = 0;
     int DstSq = 0;
-    unsigned int Captured = 0;          // piece number taken by the move, 0 when none
-    std::array<uint8_t, 256> Squares{}; // m_Squares after the move
-    std::string IccsText;               // coordinate text, "0000" in the start entry
-    std::string ChineseText;            // Chinese text (GBK); "开始局面" in the start entry
-    std::array<uint8_t, 48> Pieces{};   // m_Pieces after the move
-    int Side = 0;                       // side to move after the move
+    unsigned int Captured = 0; // piece number taken by the move, 0 when none
+    std::array<uint8_t, 256> Squares {}; // m_Squares after the move
+    std::string IccsText; // coordinate text, "0000" in the start entry
+    std::string ChineseText; // Chinese text (GBK); "开始局面" in the start entry
+    std::array<uint8_t, 48> Pieces {}; // m_Pieces after the move
+    int Side = 0; // side to move after the move
 };
 
 // The notation words, by text number minus 6000 (GBK).
@@ -90,14 +90,14 @@ public:
     void ReplayChinese();
 
     std::string m_MoveText;
-    std::array<uint16_t, 16> m_BitRanks{};
-    std::array<uint16_t, 16> m_BitFiles{};
+    std::array<uint16_t, 16> m_BitRanks {};
+    std::array<uint16_t, 16> m_BitFiles {};
     int m_StartSide = 0;
     const TNotationNames* m_NotationNames;
     std::string m_Fen;
     int m_Side = 0;
-    std::array<uint8_t, 256> m_Squares{};
-    std::array<uint8_t, 48> m_Pieces{};
+    std::array<uint8_t, 256> m_Squares {};
+    std::array<uint8_t, 48> m_Pieces {};
     std::vector<THistoryMove> m_MoveList;
     int Index = 0;
 

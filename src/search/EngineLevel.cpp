@@ -41,7 +41,7 @@ std::string TEngineLevel::BuildGoCommand(bool ponder, int remaining, int redLeft
         const int inc = std::max(Increment, Byoyomi);
         if (remaining > ByoyomiThreshold)
             std::snprintf(limit, sizeof limit, "wtime %d winc %d btime %d binc %d", redLeft - OperationTime * 1000, inc,
-                          blackLeft - OperationTime * 1000, inc);
+                blackLeft - OperationTime * 1000, inc);
         else
             std::snprintf(limit, sizeof limit, "movetime %d", (Byoyomi - OperationTime) * 1000);
         break;

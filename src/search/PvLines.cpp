@@ -122,8 +122,8 @@ bool TPvLines::ParseLine(const std::string& line, bool prefix, int prefixSrc, in
     return true;
 }
 
-std::string TPvLines::Summary(const std::vector<std::string>& batch, bool prefix, int prefixSrc, int prefixDst,
-                              bool redView)
+std::string TPvLines::Summary(
+    const std::vector<std::string>& batch, bool prefix, int prefixSrc, int prefixDst, bool redView)
 {
     enum { kDepth, kTime, kCurrNumber, kTotal, kCurrMove, kNps, kScore, kFields };
     bool taken[kFields] = {};
@@ -172,11 +172,21 @@ std::string TPvLines::Summary(const std::vector<std::string>& batch, bool prefix
             taken[field] = true;
             ++count;
             switch (field) {
-            case kDepth: StatusDepth = number(words, i + 1); break;
-            case kTime: StatusTime = number(words, i + 1); break;
-            case kCurrNumber: CurrMoveNumber = number(words, i + 1); break;
-            case kTotal: TotalMoveNumber = number(words, i + 1); break;
-            case kNps: Nps = number(words, i + 1); break;
+            case kDepth:
+                StatusDepth = number(words, i + 1);
+                break;
+            case kTime:
+                StatusTime = number(words, i + 1);
+                break;
+            case kCurrNumber:
+                CurrMoveNumber = number(words, i + 1);
+                break;
+            case kTotal:
+                TotalMoveNumber = number(words, i + 1);
+                break;
+            case kNps:
+                Nps = number(words, i + 1);
+                break;
             case kCurrMove: {
                 CopyGame();
                 if (prefix && prefixSrc != 0)
@@ -195,8 +205,8 @@ std::string TPvLines::Summary(const std::vector<std::string>& batch, bool prefix
     if (StatusDepth > 6 && !CurrMove.empty()) {
         char text[256];
         std::snprintf(text, sizeof text, "%d %d.%02d %d/%d %s %s %dK", StatusDepth, StatusTime / 1000,
-                      (StatusTime % 1000) / 10, CurrMoveNumber, TotalMoveNumber, StatusScore.c_str(),
-                      CurrMove.c_str(), Nps / 1000);
+            (StatusTime % 1000) / 10, CurrMoveNumber, TotalMoveNumber, StatusScore.c_str(), CurrMove.c_str(),
+            Nps / 1000);
         StatusText = text;
     } else {
         StatusText.clear();

@@ -10,10 +10,10 @@
 // One search line as the table shows it. Texts are GBK.
 struct TPvLine {
     int Depth = 0;
-    std::string Score;     // "35", "-12", "mate 3", with "?" when the value is a bound
-    std::string Time;      // seconds and hundredths, "1.23"
+    std::string Score; // "35", "-12", "mate 3", with "?" when the value is a bound
+    std::string Time; // seconds and hundredths, "1.23"
     std::string Variation; // Chinese texts, each followed by a space
-    std::string Moves;     // coordinate texts, each followed by a space
+    std::string Moves; // coordinate texts, each followed by a space
 };
 
 // Reads the engine's info lines into search lines and the status summary.
@@ -25,7 +25,10 @@ struct TPvLine {
 // before a score is accepted.
 class TPvLines {
 public:
-    explicit TPvLines(TccPosition& game) : m_Game(game) {}
+    explicit TPvLines(TccPosition& game)
+        : m_Game(game)
+    {
+    }
 
     // Fills CurrentLine and Fen from a line that IsPvLine accepts; false
     // (nothing changed) for any other line. redView: the
@@ -37,7 +40,7 @@ public:
     void Reset();
 
     TPvLine CurrentLine;
-    std::string Fen;        // the position the current line starts from
+    std::string Fen; // the position the current line starts from
     std::string StatusText; // the last summary
 
     int StatusDepth = 0;
@@ -53,8 +56,8 @@ private:
     void CopyGame();
 
     TccPosition& m_Game;
-    std::array<uint8_t, 48> m_Pieces{};
-    std::array<uint8_t, 256> m_Squares{};
+    std::array<uint8_t, 48> m_Pieces {};
+    std::array<uint8_t, 256> m_Squares {};
 };
 
 // A line the search-line table takes: starts "info depth " and holds " pv "

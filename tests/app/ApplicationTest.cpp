@@ -12,8 +12,8 @@ namespace {
 class TRecordingPrompt : public IPrompt {
 public:
     void ErrorBox(const QString& text) override { Errors << text; }
-    void Information(const QString&, const QString&) override {}
-    void Error(const QString&, const QString&) override {}
+    void Information(const QString&, const QString&) override { }
+    void Error(const QString&, const QString&) override { }
     bool Question(const QString&, const QString&) override { return false; }
     QStringList Errors;
 };
@@ -34,7 +34,7 @@ TEST(Application, ExceptionInAnActionShowsTheErrorBoxAndTheProgramGoesOn)
     QTimer::singleShot(20, &app, &QApplication::quit);
     app.exec();
 
-    EXPECT_EQ(prompt.Errors, QStringList{"Engine send invalidate move.(h2h2)"});
+    EXPECT_EQ(prompt.Errors, QStringList {"Engine send invalidate move.(h2h2)"});
     EXPECT_TRUE(after) << "the event loop went on after the error";
 }
 

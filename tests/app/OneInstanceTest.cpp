@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {

@@ -116,7 +116,8 @@ TEST_F(BoardView, HigherPieceNumbersCoverLowerOnes)
     Board.BoardPieces[39] = Board.BoardPieces[16]; // a black rook on the red king's cell
     const TBoardGeometry& g = BoardGeometry(bsMedium);
     const int cell = SquareToIndex(Board.BoardPieces[16]);
-    EXPECT_EQ(Shot().pixelColor(g.Origin(cell) + QPoint(20, 20)), TTestPictures::PieceColor(TTestPictures::FileOfPiece(39)));
+    EXPECT_EQ(
+        Shot().pixelColor(g.Origin(cell) + QPoint(20, 20)), TTestPictures::PieceColor(TTestPictures::FileOfPiece(39)));
 }
 
 TEST_F(BoardView, LastMoveMarkers)
@@ -150,7 +151,8 @@ TEST_F(BoardView, LampsBesideTheSideToMove)
             bool reverse;
             bool topLit;
         };
-        for (const Case c : {Case{0, false, false}, Case{1, false, true}, Case{0, true, true}, Case{1, true, false}}) {
+        for (const Case c :
+            {Case {0, false, false}, Case {1, false, true}, Case {0, true, true}, Case {1, true, false}}) {
             Board.CurrTurn = c.turn;
             Board.SetReverse(c.reverse);
             Board.repaint();
@@ -234,7 +236,7 @@ TEST(Box, LayoutHitsAndDrawing)
     // Cell 5 (column 1, row 1) holds piece 21, the first red knight.
     QTest::mousePress(&box, Qt::LeftButton, {}, TccBox::CellOrigin(bsMedium, 5) + QPoint(20, 20));
     QTest::mousePress(&box, Qt::LeftButton, {}, QPoint(2, 2)); // a corner, outside every circle
-    ASSERT_EQ(picked, std::vector<int>{21});
+    ASSERT_EQ(picked, std::vector<int> {21});
     // Pieces off the board are shown; the picked one carries the marker.
     box.BoxPieces.fill(0);
     box.BoxPieces[21] = 0x55;

@@ -22,7 +22,8 @@ struct Editor : ::testing::Test {
     void SetUp() override
     {
         Resource.LoadImages(Pictures.Png());
-        Form = std::make_unique<TfrmEditPosition>(&Resource, "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b");
+        Form = std::make_unique<TfrmEditPosition>(
+            &Resource, "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b");
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     }

@@ -89,13 +89,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "editor not shown\n");
     const int cannon = editor.Position().m_Squares[0x67];
     editor.ccBoardUnSelectSquare(0, 0, 0x67); // the cannon back into the box
-    editor.ccBoxSelectSquare(0, 0, cannon);   // and picked there
+    editor.ccBoxSelectSquare(0, 0, cannon); // and picked there
     Save(editor, out + "/editor.png");
     Save(*editor.ccBox, out + "/editor-box.png");
 
     TMiniBoard mini;
     mini.LoadImages();
-    const int codes[32] = {12, 11, 10, 9, 8, 9, 10, 11, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 13, 0, 0, 0, 0, 0, 13, 0, 14, 0, 14, 0, 14};
+    const int codes[32]
+        = {12, 11, 10, 9, 8, 9, 10, 11, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 13, 0, 0, 0, 0, 0, 13, 0, 14, 0, 14, 0, 14};
     for (int i = 0; i < 32; ++i)
         mini.Codes[static_cast<size_t>(i)] = codes[i];
     const int red[9] = {5, 4, 3, 2, 1, 2, 3, 4, 5};

@@ -1,8 +1,8 @@
+#include "TestPositions.h"
 #include "records/GameJournal.h"
 #include "records/Mxq.h"
 #include "records/Pgn.h"
 #include "records/PgnWriter.h"
-#include "TestPositions.h"
 
 #include "rules/Gbk.h"
 #include "rules/ccMoveGen.h"
@@ -21,7 +21,10 @@
 
 namespace {
 
-std::string G(const char* utf8) { return Utf8ToGbk(utf8); }
+std::string G(const char* utf8)
+{
+    return Utf8ToGbk(utf8);
+}
 
 std::vector<std::string> Moves(const TccPosition& p)
 {
@@ -36,8 +39,7 @@ TEST(PgnReader, WrittenGamesReadBackWhole)
     std::mt19937 rng(5);
     for (int g = 0; g < 30; ++g) {
         TccPosition game = RandomGame(rng, 1 + static_cast<int>(rng() % 60),
-                                      g % 3 == 2 ? "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b"
-                                                 : TccPosition::StartFen);
+            g % 3 == 2 ? "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b" : TccPosition::StartFen);
         game.Red = G("红方棋手");
         game.Black = "B";
         game.Event = G("测试");
@@ -60,8 +62,9 @@ TEST(PgnReader, WrittenGamesReadBackWhole)
 TEST(PgnReader, TagNamesInAnyCase)
 {
     TccPosition p;
-    ASSERT_TRUE(LoadPgnText(p, "[red \"a\"]\n[Redteam \"t\"]\n[BLACK \"b\"]\n[Result \"0-1\"]\n[Other \"x\"]\n[Round 3]\n" +
-                                   G("1. 炮二平五 马８进７")));
+    ASSERT_TRUE(LoadPgnText(p,
+        "[red \"a\"]\n[Redteam \"t\"]\n[BLACK \"b\"]\n[Result \"0-1\"]\n[Other \"x\"]\n[Round 3]\n"
+            + G("1. 炮二平五 马８进７")));
     EXPECT_EQ(p.Red, "a");
     EXPECT_EQ(p.RedTeam, "t");
     EXPECT_EQ(p.Black, "b");
@@ -83,7 +86,8 @@ TEST(PgnReader, TokensAndEndsOfTheMoveText)
         {"炮二平五 * 马８进７", {"h2e2"}},
         {"炮二平五\n[Event \"next\"]\n马８进７", {"h2e2"}},
         {"炮二平五 h9g7 {comment} 马８进７", {"h2e2", "h9g7"}},
-        {"炮二平五 马８进７ 马二进三 车９平８ 车一平一 马二进三", {"h2e2", "h9g7", "h0g2", "i9h9"}}, // the fifth is no move
+        {"炮二平五 马８进７ 马二进三 车９平８ 车一平一 马二进三",
+            {"h2e2", "h9g7", "h0g2", "i9h9"}}, // the fifth is no move
         {"後車進一", {}},
     };
     for (const Case& c : cases) {
@@ -97,13 +101,14 @@ TEST(PgnReader, TokensAndEndsOfTheMoveText)
 TEST(PgnReader, StartPositionFromTheFenTag)
 {
     TccPosition p;
-    ASSERT_TRUE(LoadPgnText(p, "[FEN \"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b\"]\r\n\r\n" +
-                                   G("1. 马８进７  马二进三")));
-    EXPECT_EQ(Moves(p), (std::vector<std::string>{"h9g7", "h0g2"}));
+    ASSERT_TRUE(LoadPgnText(p,
+        "[FEN \"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b\"]\r\n\r\n"
+            + G("1. 马８进７  马二进三")));
+    EXPECT_EQ(Moves(p), (std::vector<std::string> {"h9g7", "h0g2"}));
     EXPECT_EQ(p.GetFenAt(0), "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b");
     TccPosition bad;
     EXPECT_TRUE(LoadPgnText(bad, "[FEN \"nospace\"]\n" + G("炮二平五"))) << "a FEN without a space keeps the start";
-    EXPECT_EQ(Moves(bad), std::vector<std::string>{"h2e2"});
+    EXPECT_EQ(Moves(bad), std::vector<std::string> {"h2e2"});
 }
 
 TEST(PgnReader, TraditionalBig5AndUtf8Files)
@@ -160,10 +165,10 @@ std::string Record(const std::string& text)
 }
 
 std::string Mxq(const std::string& title, const std::vector<std::string>& moves, const char* start = "Moves",
-                const char* end = "Ends")
+    const char* end = "Ends")
 {
-    std::string bytes = Record("yt") + Record("2008-03-03") + Record(title) + Record("x") + std::string(1, '\0') +
-                        Record(start);
+    std::string bytes
+        = Record("yt") + Record("2008-03-03") + Record(title) + Record("x") + std::string(1, '\0') + Record(start);
     for (const std::string& m : moves)
         bytes += Record(m);
     return bytes + Record(end) + Record("7C-4C");
@@ -179,7 +184,7 @@ TEST(MxqReader, TitleMovesAndEnds)
     EXPECT_EQ(p.Red, G("张三"));
     EXPECT_EQ(p.Black, G("李四"));
     EXPECT_EQ(p.Result, "1-0");
-    EXPECT_EQ(Moves(p), (std::vector<std::string>{"h2e2", "h9g7", "a0a1"}));
+    EXPECT_EQ(Moves(p), (std::vector<std::string> {"h2e2", "h9g7", "a0a1"}));
     EXPECT_EQ(GbkToUtf8(p.m_MoveList[3].ChineseText), "车九进一");
 }
 
@@ -191,8 +196,9 @@ TEST(MxqReader, TitleVariants)
         const char* black;
         const char* result;
     };
-    for (const Case c : {Case{"甲-和-乙", "甲", "乙", "1/2-1/2"}, Case{"甲-负-乙", "甲", "乙", "0-1"},
-                         Case{"甲-平-乙", "甲", "乙", "*"}, Case{"甲乙对局", "", "", "*"}, Case{"张-三-胜-李四", "张", "胜-李四", "*"}}) {
+    for (const Case c : {Case {"甲-和-乙", "甲", "乙", "1/2-1/2"}, Case {"甲-负-乙", "甲", "乙", "0-1"},
+             Case {"甲-平-乙", "甲", "乙", "*"}, Case {"甲乙对局", "", "", "*"},
+             Case {"张-三-胜-李四", "张", "胜-李四", "*"}}) {
         TccPosition p;
         ASSERT_TRUE(LoadMxqBytes(p, Mxq(G(c.title), {"7C-4C"}, "moves", "ENDS"))) << c.title;
         EXPECT_EQ(p.Red, G(c.red)) << c.title;
@@ -207,10 +213,14 @@ TEST(MxqReader, BadFilesAndBadRecords)
     TccPosition p;
     EXPECT_FALSE(LoadMxqBytes(p, Mxq("t", {}))) << "nothing between Moves and Ends";
     EXPECT_FALSE(LoadMxqBytes(p, Mxq("t", {"7C-4C"}, "Ends", "Moves"))) << "Ends before Moves";
-    EXPECT_FALSE(LoadMxqBytes(p, std::string("\x05" "ab", 3))) << "a cut record";
+    EXPECT_FALSE(LoadMxqBytes(p,
+        std::string("\x05"
+                    "ab",
+            3)))
+        << "a cut record";
     // The game ends before a record that names no square or no legal move.
     ASSERT_TRUE(LoadMxqBytes(p, Mxq("t", {"7C-4C", "9J-9Z", "7J-6H"})));
-    EXPECT_EQ(Moves(p), std::vector<std::string>{"h2e2"});
+    EXPECT_EQ(Moves(p), std::vector<std::string> {"h2e2"});
     ASSERT_TRUE(LoadMxqBytes(p, Mxq("t", {"7C-4C", "4C-4J"})));
     EXPECT_EQ(p.LastIndex(), 1);
     // Two records only: no tags are set.

@@ -19,10 +19,10 @@ TEST(Fen, StartPositionReadsAndWritesBack)
     EXPECT_EQ(pos.Index, 0);
     EXPECT_EQ(ConsistencyFault(pos), "");
     // Red's pieces carry their numbers in kind order.
-    EXPECT_EQ(pos.m_Squares[0xC7], 16);  // red king on e0
-    EXPECT_EQ(pos.m_Squares[0xC3], 23);  // first red rook on a0
-    EXPECT_EQ(pos.m_Squares[0x37], 32);  // black king on e9
-    EXPECT_EQ(pos.m_Pieces[27], 0x93);   // first red pawn on a3
+    EXPECT_EQ(pos.m_Squares[0xC7], 16); // red king on e0
+    EXPECT_EQ(pos.m_Squares[0xC3], 23); // first red rook on a0
+    EXPECT_EQ(pos.m_Squares[0x37], 32); // black king on e9
+    EXPECT_EQ(pos.m_Pieces[27], 0x93); // first red pawn on a3
 }
 
 TEST(Fen, ConstructedPositionIsTheStartPosition)
@@ -56,9 +56,12 @@ struct FenCase {
     const char* written;
 };
 
-void PrintTo(const FenCase& c, std::ostream* os) { *os << c.input; }
+void PrintTo(const FenCase& c, std::ostream* os)
+{
+    *os << c.input;
+}
 
-class FenReading : public ::testing::TestWithParam<FenCase> {};
+class FenReading : public ::testing::TestWithParam<FenCase> { };
 
 TEST_P(FenReading, WritesBackAsExpected)
 {
@@ -68,25 +71,26 @@ TEST_P(FenReading, WritesBackAsExpected)
     EXPECT_EQ(ConsistencyFault(pos), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialect, FenReading, ::testing::Values(
-    // Other letters for advisor, bishop and knight; unknown letters are pawns.
-    FenCase{"4k4/9/9/9/9/9/9/9/9/3GEHXK1 w", "4k4/9/9/9/9/9/9/9/9/3ABNPK1 w"},
-    FenCase{"3geh1k1/9/9/9/9/9/9/9/9/4K4 b", "3abn1k1/9/9/9/9/9/9/9/9/4K4 b"},
-    // "r" and anything but "b" mean red to move; so does a missing side letter.
-    FenCase{"4k4/9/9/9/9/9/9/9/9/4K4 r", "4k4/9/9/9/9/9/9/9/9/4K4 w"},
-    FenCase{"4k4/9/9/9/9/9/9/9/9/4K4 x", "4k4/9/9/9/9/9/9/9/9/4K4 w"},
-    FenCase{"4k4/9/9/9/9/9/9/9/9/4K4 ", "4k4/9/9/9/9/9/9/9/9/4K4 w"},
-    // Nothing is placed beyond file i; digits never move past the edge.
-    FenCase{"4k4/9/9/9/9/9/9/9/9/RNBAKABNRR w", "4k4/9/9/9/9/9/9/9/9/RNBAKABNR w"},
-    FenCase{"4k4/9/9/9/9/9/9/9/9/99RK w", "4k4/9/9/9/9/9/9/9/9/9 w"},
-    // A tenth "/" ends the board; the character after it is the side letter.
-    FenCase{"4k4/9/9/9/9/9/9/9/9/4K4/b w", "4k4/9/9/9/9/9/9/9/9/4K4 b"},
-    // Characters that are neither pieces, digits nor "/" are skipped.
-    FenCase{"4k4/9/9/9/9/9/9/9/9/4K4?* b", "4k4/9/9/9/9/9/9/9/9/4K4 b"},
-    // A third rook has no number left: it is dropped.
-    FenCase{"4k4/9/9/9/9/9/9/9/9/RRR1K4 w", "4k4/9/9/9/9/9/9/9/9/RR2K4 w"},
-    // Fewer than ten ranks leave the rest empty.
-    FenCase{"4k4 b", "4k4/9/9/9/9/9/9/9/9/9 b"}));
+INSTANTIATE_TEST_SUITE_P(Dialect, FenReading,
+    ::testing::Values(
+        // Other letters for advisor, bishop and knight; unknown letters are pawns.
+        FenCase {"4k4/9/9/9/9/9/9/9/9/3GEHXK1 w", "4k4/9/9/9/9/9/9/9/9/3ABNPK1 w"},
+        FenCase {"3geh1k1/9/9/9/9/9/9/9/9/4K4 b", "3abn1k1/9/9/9/9/9/9/9/9/4K4 b"},
+        // "r" and anything but "b" mean red to move; so does a missing side letter.
+        FenCase {"4k4/9/9/9/9/9/9/9/9/4K4 r", "4k4/9/9/9/9/9/9/9/9/4K4 w"},
+        FenCase {"4k4/9/9/9/9/9/9/9/9/4K4 x", "4k4/9/9/9/9/9/9/9/9/4K4 w"},
+        FenCase {"4k4/9/9/9/9/9/9/9/9/4K4 ", "4k4/9/9/9/9/9/9/9/9/4K4 w"},
+        // Nothing is placed beyond file i; digits never move past the edge.
+        FenCase {"4k4/9/9/9/9/9/9/9/9/RNBAKABNRR w", "4k4/9/9/9/9/9/9/9/9/RNBAKABNR w"},
+        FenCase {"4k4/9/9/9/9/9/9/9/9/99RK w", "4k4/9/9/9/9/9/9/9/9/9 w"},
+        // A tenth "/" ends the board; the character after it is the side letter.
+        FenCase {"4k4/9/9/9/9/9/9/9/9/4K4/b w", "4k4/9/9/9/9/9/9/9/9/4K4 b"},
+        // Characters that are neither pieces, digits nor "/" are skipped.
+        FenCase {"4k4/9/9/9/9/9/9/9/9/4K4?* b", "4k4/9/9/9/9/9/9/9/9/4K4 b"},
+        // A third rook has no number left: it is dropped.
+        FenCase {"4k4/9/9/9/9/9/9/9/9/RRR1K4 w", "4k4/9/9/9/9/9/9/9/9/RR2K4 w"},
+        // Fewer than ten ranks leave the rest empty.
+        FenCase {"4k4 b", "4k4/9/9/9/9/9/9/9/9/9 b"}));
 
 TEST(Fen, TextWithoutSpaceIsRejectedAndPositionKept)
 {
@@ -112,9 +116,12 @@ struct CheckCase {
     const char* after; // the text as the check leaves it (when accepted)
 };
 
-void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.text; }
+void PrintTo(const CheckCase& c, std::ostream* os)
+{
+    *os << c.text;
+}
 
-class FenCheck : public ::testing::TestWithParam<CheckCase> {};
+class FenCheck : public ::testing::TestWithParam<CheckCase> { };
 
 TEST_P(FenCheck, AcceptsOnlyWellFormedText)
 {
@@ -125,28 +132,23 @@ TEST_P(FenCheck, AcceptsOnlyWellFormedText)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FenCheck, ::testing::Values(
-    CheckCase{"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1", true,
-              "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w"},
-    CheckCase{"  \t4k4/9/9/9/9/9/9/9/9/4K4 b 12 30\r\n", true, "4k4/9/9/9/9/9/9/9/9/4K4 b"},
-    CheckCase{"3geh1k1/9/9/9/9/9/9/9/9/4K4 r", true, "3geh1k1/9/9/9/9/9/9/9/9/4K4 r"},
-    // The shortest board with both kings passes; a text under 21 characters never does.
-    CheckCase{"k8/9/9/9/9/9/9/9/9/K8 w", true, "k8/9/9/9/9/9/9/9/9/K8 w"},
-    CheckCase{"9/9/9/9/9/9/9/9/99 w", false, ""},
-    CheckCase{"4k4/9/9/9/9/9/9/9/9/4K4 x", false, ""},
-    CheckCase{"4k4/9/9/9/9/9/9/9/9/4K4  w", false, ""},
-    CheckCase{"4k4/9/9/9/9/9/9/9/9/4K4w", false, ""},
-    CheckCase{"4k4/9/9/9/9/9/9/9/9/4K4 ", false, ""},
-    CheckCase{"4k4/9/9/9/9/9/9/999/4K4 w", false, ""},       // 8 "/"
-    CheckCase{"4k4/9/9/9/9/9/9/9/9/9/4K4 w", false, ""},     // 10 "/"
-    CheckCase{"4k4/9/9/9/9/9/9/9/9/3XK4 w", false, ""},      // not a piece letter
-    CheckCase{"4k4/9/9/9/9/9/9/9/9/40K4 w", false, ""},      // "0" is no count
-    // Both kings, once each: the engine is sent nothing it cannot search.
-    CheckCase{"9/9/9/9/9/9/9/9/9/9 w", false, ""},
-    CheckCase{"4k4/9/9/9/9/9/9/9/9/9 w", false, ""},
-    CheckCase{"9/9/9/9/9/9/9/9/9/4K4 b", false, ""},
-    CheckCase{"4k4/9/9/9/9/9/9/9/9/3KK4 w", false, ""},
-    CheckCase{"3kk4/9/9/9/9/9/9/9/9/4K4 w", false, ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, FenCheck,
+    ::testing::Values(CheckCase {"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1", true,
+                          "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w"},
+        CheckCase {"  \t4k4/9/9/9/9/9/9/9/9/4K4 b 12 30\r\n", true, "4k4/9/9/9/9/9/9/9/9/4K4 b"},
+        CheckCase {"3geh1k1/9/9/9/9/9/9/9/9/4K4 r", true, "3geh1k1/9/9/9/9/9/9/9/9/4K4 r"},
+        // The shortest board with both kings passes; a text under 21 characters never does.
+        CheckCase {"k8/9/9/9/9/9/9/9/9/K8 w", true, "k8/9/9/9/9/9/9/9/9/K8 w"},
+        CheckCase {"9/9/9/9/9/9/9/9/99 w", false, ""}, CheckCase {"4k4/9/9/9/9/9/9/9/9/4K4 x", false, ""},
+        CheckCase {"4k4/9/9/9/9/9/9/9/9/4K4  w", false, ""}, CheckCase {"4k4/9/9/9/9/9/9/9/9/4K4w", false, ""},
+        CheckCase {"4k4/9/9/9/9/9/9/9/9/4K4 ", false, ""}, CheckCase {"4k4/9/9/9/9/9/9/999/4K4 w", false, ""}, // 8 "/"
+        CheckCase {"4k4/9/9/9/9/9/9/9/9/9/4K4 w", false, ""}, // 10 "/"
+        CheckCase {"4k4/9/9/9/9/9/9/9/9/3XK4 w", false, ""}, // not a piece letter
+        CheckCase {"4k4/9/9/9/9/9/9/9/9/40K4 w", false, ""}, // "0" is no count
+        // Both kings, once each: the engine is sent nothing it cannot search.
+        CheckCase {"9/9/9/9/9/9/9/9/9/9 w", false, ""}, CheckCase {"4k4/9/9/9/9/9/9/9/9/9 w", false, ""},
+        CheckCase {"9/9/9/9/9/9/9/9/9/4K4 b", false, ""}, CheckCase {"4k4/9/9/9/9/9/9/9/9/3KK4 w", false, ""},
+        CheckCase {"3kk4/9/9/9/9/9/9/9/9/4K4 w", false, ""}));
 
 // Breaking an invariant is a programming error: the program stops naming it.
 TEST(FenDeathTest, BrokenInvariantsStopNamingTheCondition)

@@ -126,7 +126,7 @@ TEST(EngineFen, StartsAfterTheLastCapture)
 
 TEST(EngineFen, AfterMoveMatchesRecordingIt)
 {
-    for (const auto& moves : std::vector<std::vector<std::string>>{{}, {"h2e2"}, {"h2e2", "h9g7"}}) {
+    for (const auto& moves : std::vector<std::vector<std::string>> {{}, {"h2e2"}, {"h2e2", "h9g7"}}) {
         for (const char* next : {"h0g2", "b2b9", "e3e4"}) {
             TccPosition pos = PlayMoves(kStart, moves);
             if (pos.m_Side == 1)

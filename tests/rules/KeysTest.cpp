@@ -45,7 +45,8 @@ TEST(Keys, KingsOnlyIsTheXorOfTheirValues)
     TccPosition pos;
     ASSERT_TRUE(pos.LoadFen("4k4/9/9/9/9/9/9/9/9/4K4 b"));
     EXPECT_EQ(GetBookKeys(pos.m_Pieces.data(), 1).Key, 0x2D67375E4CCD7677ULL ^ 0xD081C17C4335E389ULL);
-    EXPECT_EQ(GetBookKeys(pos.m_Pieces.data(), 0).Key, 0x2D67375E4CCD7677ULL ^ 0xD081C17C4335E389ULL ^ 0xA0CE2AF90C452F58ULL);
+    EXPECT_EQ(
+        GetBookKeys(pos.m_Pieces.data(), 0).Key, 0x2D67375E4CCD7677ULL ^ 0xD081C17C4335E389ULL ^ 0xA0CE2AF90C452F58ULL);
 }
 
 TEST(Keys, NumberingWithinAKindDoesNotMatter)

@@ -15,9 +15,12 @@ struct TextCase {
     const char* text; // UTF-8
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.move << " in " << c.fen; }
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+    *os << c.move << " in " << c.fen;
+}
 
-class ChineseText : public ::testing::TestWithParam<TextCase> {};
+class ChineseText : public ::testing::TestWithParam<TextCase> { };
 
 TEST_P(ChineseText, WritesAndReadsBack)
 {
@@ -32,56 +35,52 @@ TEST_P(ChineseText, WritesAndReadsBack)
     EXPECT_EQ(pos.CodeToMove(TccPosition::ChineseToCode(Utf8ToGbk(c.text))), move) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ChineseText, ::testing::Values(
-    TextCase{kStart, "h2e2", "炮二平五"},
-    TextCase{kStart, "h0g2", "马二进三"},
-    TextCase{kStart, "a0a1", "车九进一"},
-    TextCase{kStart, "e3e4", "兵五进一"},
-    TextCase{kStart, "c0e2", "相七进五"},
-    TextCase{kStart, "f0e1", "仕四进五"},
-    TextCase{kStart, "e0e1", "帅五进一"},
-    TextCase{kStart, "h2h9", "炮二进七"},
-    TextCase{"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b", "b9c7", "马２进３"},
-    TextCase{"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b", "a9a8", "车１进１"},
-    TextCase{"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b", "c9e7", "象３进５"},
-    TextCase{"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b", "g9e7", "象７进５"},
-    TextCase{"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b", "h7e7", "炮８平５"},
-    TextCase{"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b", "e9e8", "将５进１"},
-    // King sideways and back.
-    TextCase{"3k5/9/9/9/9/9/9/9/4K4/9 w", "e1d1", "帅五平六"},
-    TextCase{"3k5/9/9/9/9/9/9/9/4K4/9 w", "e1e0", "帅五退一"},
-    TextCase{"9/3k5/9/9/9/9/9/9/9/4K4 b", "d8d9", "将４退１"},
-    // Two red rooks on file 二: the one nearer black is the front one.
-    TextCase{"3k5/9/9/7R1/9/9/9/7R1/9/4K4 w", "h6h7", "前车进一"},
-    TextCase{"3k5/9/9/7R1/9/9/9/7R1/9/4K4 w", "h2f2", "后车平四"},
-    // For black the front one is the one nearer red.
-    TextCase{"4k4/9/9/1c7/9/9/1c7/9/9/3K5 b", "b3b2", "前炮进１"},
-    TextCase{"4k4/9/9/1c7/9/9/1c7/9/9/3K5 b", "b6e6", "后炮平５"},
-    // Twin knights on one file; the destination file is written.
-    TextCase{"3k5/9/9/9/9/9/6N2/9/6N2/4K4 w", "g3f5", "前马进四"},
-    TextCase{"3k5/9/9/9/9/9/6N2/9/6N2/4K4 w", "g1h3", "后马进二"},
-    TextCase{"3k5/9/9/9/9/9/6N2/9/6N2/4K4 w", "g1i0", "后马退一"},
-    // Three red pawns on one file and no other file with two.
-    TextCase{"3k5/9/9/4P4/4P4/4P4/9/P8/9/4K4 w", "e6e7", "前兵进一"},
-    TextCase{"3k5/9/9/4P4/4P4/4P4/9/P8/9/4K4 w", "e5d5", "中兵平六"},
-    TextCase{"3k5/9/9/4P4/4P4/4P4/9/P8/9/4K4 w", "e4f4", "后兵平四"},
-    // Red pawns doubled on files 五 and 三: numbered from red's right, front first.
-    TextCase{"3k5/9/9/4P1P2/4P1P2/9/9/9/9/3K5 w", "g6g7", "一兵进一"},
-    TextCase{"3k5/9/9/4P1P2/4P1P2/9/9/9/9/3K5 w", "g5h5", "二兵平二"},
-    TextCase{"3k5/9/9/4P1P2/4P1P2/9/9/9/9/3K5 w", "e6e7", "三兵进一"},
-    TextCase{"3k5/9/9/4P1P2/4P1P2/9/9/9/9/3K5 w", "e5d5", "四兵平六"},
-    // Black pawns doubled on ５ and ３: black's right is file a.
-    TextCase{"4k4/9/9/9/9/2p1p4/2p1p4/9/9/3K5 b", "c3c2", "一卒进１"},
-    TextCase{"4k4/9/9/9/9/2p1p4/2p1p4/9/9/3K5 b", "c4b4", "二卒平２"},
-    TextCase{"4k4/9/9/9/9/2p1p4/2p1p4/9/9/3K5 b", "e3e2", "三卒进１"},
-    TextCase{"4k4/9/9/9/9/2p1p4/2p1p4/9/9/3K5 b", "e4f4", "四卒平６"},
-    // Two pawns on one file, no other file with two.
-    TextCase{"3k5/9/9/4P4/4P4/9/9/9/9/3K5 w", "e5f5", "后兵平四"},
-    TextCase{"4k4/9/9/9/9/4p4/4p4/9/9/3K5 b", "e3e2", "前卒进１"},
-    // Four pawns on one file take ordinals from the front.
-    TextCase{"3k5/9/4P4/4P4/4P4/4P4/9/9/9/3K5 w", "e5d5", "三兵平六"},
-    // A single pawn keeps its file even when another file holds two.
-    TextCase{"3k5/9/9/4P4/4P4/8P/9/9/9/3K5 w", "i4i5", "兵一进一"}));
+INSTANTIATE_TEST_SUITE_P(Cases, ChineseText,
+    ::testing::Values(TextCase {kStart, "h2e2", "炮二平五"}, TextCase {kStart, "h0g2", "马二进三"},
+        TextCase {kStart, "a0a1", "车九进一"}, TextCase {kStart, "e3e4", "兵五进一"},
+        TextCase {kStart, "c0e2", "相七进五"}, TextCase {kStart, "f0e1", "仕四进五"},
+        TextCase {kStart, "e0e1", "帅五进一"}, TextCase {kStart, "h2h9", "炮二进七"},
+        TextCase {"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b", "b9c7", "马２进３"},
+        TextCase {"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b", "a9a8", "车１进１"},
+        TextCase {"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b", "c9e7", "象３进５"},
+        TextCase {"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b", "g9e7", "象７进５"},
+        TextCase {"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b", "h7e7", "炮８平５"},
+        TextCase {"rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b", "e9e8", "将５进１"},
+        // King sideways and back.
+        TextCase {"3k5/9/9/9/9/9/9/9/4K4/9 w", "e1d1", "帅五平六"},
+        TextCase {"3k5/9/9/9/9/9/9/9/4K4/9 w", "e1e0", "帅五退一"},
+        TextCase {"9/3k5/9/9/9/9/9/9/9/4K4 b", "d8d9", "将４退１"},
+        // Two red rooks on file 二: the one nearer black is the front one.
+        TextCase {"3k5/9/9/7R1/9/9/9/7R1/9/4K4 w", "h6h7", "前车进一"},
+        TextCase {"3k5/9/9/7R1/9/9/9/7R1/9/4K4 w", "h2f2", "后车平四"},
+        // For black the front one is the one nearer red.
+        TextCase {"4k4/9/9/1c7/9/9/1c7/9/9/3K5 b", "b3b2", "前炮进１"},
+        TextCase {"4k4/9/9/1c7/9/9/1c7/9/9/3K5 b", "b6e6", "后炮平５"},
+        // Twin knights on one file; the destination file is written.
+        TextCase {"3k5/9/9/9/9/9/6N2/9/6N2/4K4 w", "g3f5", "前马进四"},
+        TextCase {"3k5/9/9/9/9/9/6N2/9/6N2/4K4 w", "g1h3", "后马进二"},
+        TextCase {"3k5/9/9/9/9/9/6N2/9/6N2/4K4 w", "g1i0", "后马退一"},
+        // Three red pawns on one file and no other file with two.
+        TextCase {"3k5/9/9/4P4/4P4/4P4/9/P8/9/4K4 w", "e6e7", "前兵进一"},
+        TextCase {"3k5/9/9/4P4/4P4/4P4/9/P8/9/4K4 w", "e5d5", "中兵平六"},
+        TextCase {"3k5/9/9/4P4/4P4/4P4/9/P8/9/4K4 w", "e4f4", "后兵平四"},
+        // Red pawns doubled on files 五 and 三: numbered from red's right, front first.
+        TextCase {"3k5/9/9/4P1P2/4P1P2/9/9/9/9/3K5 w", "g6g7", "一兵进一"},
+        TextCase {"3k5/9/9/4P1P2/4P1P2/9/9/9/9/3K5 w", "g5h5", "二兵平二"},
+        TextCase {"3k5/9/9/4P1P2/4P1P2/9/9/9/9/3K5 w", "e6e7", "三兵进一"},
+        TextCase {"3k5/9/9/4P1P2/4P1P2/9/9/9/9/3K5 w", "e5d5", "四兵平六"},
+        // Black pawns doubled on ５ and ３: black's right is file a.
+        TextCase {"4k4/9/9/9/9/2p1p4/2p1p4/9/9/3K5 b", "c3c2", "一卒进１"},
+        TextCase {"4k4/9/9/9/9/2p1p4/2p1p4/9/9/3K5 b", "c4b4", "二卒平２"},
+        TextCase {"4k4/9/9/9/9/2p1p4/2p1p4/9/9/3K5 b", "e3e2", "三卒进１"},
+        TextCase {"4k4/9/9/9/9/2p1p4/2p1p4/9/9/3K5 b", "e4f4", "四卒平６"},
+        // Two pawns on one file, no other file with two.
+        TextCase {"3k5/9/9/4P4/4P4/9/9/9/9/3K5 w", "e5f5", "后兵平四"},
+        TextCase {"4k4/9/9/9/9/4p4/4p4/9/9/3K5 b", "e3e2", "前卒进１"},
+        // Four pawns on one file take ordinals from the front.
+        TextCase {"3k5/9/4P4/4P4/4P4/4P4/9/9/9/3K5 w", "e5d5", "三兵平六"},
+        // A single pawn keeps its file even when another file holds two.
+        TextCase {"3k5/9/9/4P4/4P4/8P/9/9/9/3K5 w", "i4i5", "兵一进一"}));
 
 TEST(Notation, AdvisorAndBishopCodesGiveFixedMoves)
 {
@@ -118,9 +117,12 @@ struct ReadCase {
     const char* move; // "0000" for none, from the start position, red to move
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.code << (c.big5 ? " big5" : " gbk"); }
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.code << (c.big5 ? " big5" : " gbk");
+}
 
-class ChineseReading : public ::testing::TestWithParam<ReadCase> {};
+class ChineseReading : public ::testing::TestWithParam<ReadCase> { };
 
 TEST_P(ChineseReading, ReadsCodeAndMove)
 {
@@ -132,34 +134,23 @@ TEST_P(ChineseReading, ReadsCodeAndMove)
     EXPECT_EQ(TccPosition::MoveToIccs(pos.CodeToMove(code)), c.move) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ChineseReading, ::testing::Values(
-    ReadCase{"炮二平五", false, "C2.5", "h2e2"},
-    ReadCase{"砲二平五", false, " 2.5", "0000"},   // not a cannon character
-    ReadCase{"包二平五", false, "C2.5", "h2e2"},
-    ReadCase{"包二平五", true, "C2.5", "h2e2"},
-    ReadCase{"炮二平五", true, "C2.5", "h2e2"},
-    ReadCase{"傌二進三", false, "N2+3", "h0g2"},
-    ReadCase{"傌二進三", true, "N2+3", "h0g2"},
-    ReadCase{"馬二進三", true, "N2+3", "h0g2"},
-    ReadCase{"馬二進三", false, "N2+3", "h0g2"},
-    ReadCase{"車九進一", true, "R9+1", "a0a1"},
-    ReadCase{"車九進一", false, "R9+1", "a0a1"},
-    ReadCase{"硨九进一", false, "R9+1", "a0a1"},
-    ReadCase{"硨九進一", true, "R9+1", "a0a1"},
-    ReadCase{"帥五進一", true, "K5+1", "e0e1"},
-    ReadCase{"帥五进一", false, "K5+1", "e0e1"},
-    ReadCase{"將五进一", false, "K5+1", "e0e1"},
-    ReadCase{"兵５进１", false, "P5+1", "e3e4"},
-    ReadCase{"兵５進１", true, "P5+1", "e3e4"},
-    ReadCase{"兵七退一", false, "P7-1", "c3c2"},
-    ReadCase{"相三進五", true, "B3+5", "g0e2"},
-    ReadCase{"仕六進五", true, "A6+5", "d0e1"},
-    ReadCase{"前炮平五", false, "C+.5", "0000"},   // no two cannons share a file
-    ReadCase{"後炮平五", false, "C-.5", "0000"},
-    ReadCase{"    ", false, " : :", "0000"},
-    ReadCase{"", false, " : :", "0000"},
-    ReadCase{"炮二平十", false, "C2.:", "0000"},
-    ReadCase{"炮二走五", false, "C2 5", "0000"}));
+INSTANTIATE_TEST_SUITE_P(Cases, ChineseReading,
+    ::testing::Values(ReadCase {"炮二平五", false, "C2.5", "h2e2"},
+        ReadCase {"砲二平五", false, " 2.5", "0000"}, // not a cannon character
+        ReadCase {"包二平五", false, "C2.5", "h2e2"}, ReadCase {"包二平五", true, "C2.5", "h2e2"},
+        ReadCase {"炮二平五", true, "C2.5", "h2e2"}, ReadCase {"傌二進三", false, "N2+3", "h0g2"},
+        ReadCase {"傌二進三", true, "N2+3", "h0g2"}, ReadCase {"馬二進三", true, "N2+3", "h0g2"},
+        ReadCase {"馬二進三", false, "N2+3", "h0g2"}, ReadCase {"車九進一", true, "R9+1", "a0a1"},
+        ReadCase {"車九進一", false, "R9+1", "a0a1"}, ReadCase {"硨九进一", false, "R9+1", "a0a1"},
+        ReadCase {"硨九進一", true, "R9+1", "a0a1"}, ReadCase {"帥五進一", true, "K5+1", "e0e1"},
+        ReadCase {"帥五进一", false, "K5+1", "e0e1"}, ReadCase {"將五进一", false, "K5+1", "e0e1"},
+        ReadCase {"兵５进１", false, "P5+1", "e3e4"}, ReadCase {"兵５進１", true, "P5+1", "e3e4"},
+        ReadCase {"兵七退一", false, "P7-1", "c3c2"}, ReadCase {"相三進五", true, "B3+5", "g0e2"},
+        ReadCase {"仕六進五", true, "A6+5", "d0e1"},
+        ReadCase {"前炮平五", false, "C+.5", "0000"}, // no two cannons share a file
+        ReadCase {"後炮平五", false, "C-.5", "0000"}, ReadCase {"    ", false, " : :", "0000"},
+        ReadCase {"", false, " : :", "0000"}, ReadCase {"炮二平十", false, "C2.:", "0000"},
+        ReadCase {"炮二走五", false, "C2 5", "0000"}));
 
 TEST(Notation, TraditionalRearAndFrontWordsRead)
 {

@@ -72,8 +72,7 @@ TEST(RealGames, EveryMoveReplaysLegallyAndReadsBackUnchanged)
         TccPosition walk;
         for (int i = 1; i <= pos.LastIndex(); ++i) {
             const THistoryMove& e = pos.m_MoveList[i];
-            ASSERT_TRUE(walk.IsLegalMove(e.SrcSq, e.DstSq))
-                << file << " move " << i << " " << GbkToUtf8(texts[i - 1]);
+            ASSERT_TRUE(walk.IsLegalMove(e.SrcSq, e.DstSq)) << file << " move " << i << " " << GbkToUtf8(texts[i - 1]);
             ASSERT_EQ(e.ChineseText, texts[i - 1]) << file << " move " << i << " " << GbkToUtf8(texts[i - 1])
                                                    << " written as " << GbkToUtf8(e.ChineseText);
             walk.AppendMove(MakeMoveCode(e.SrcSq, e.DstSq));

@@ -20,7 +20,7 @@ TEST(Gbk, BrokenBytesBecomeQuestionMarks)
 {
     EXPECT_EQ(GbkToUtf8("a\xFF\xFF"
                         "b"),
-              "a??b");
+        "a??b");
     EXPECT_EQ(GbkToUtf8("ab\xC5"), "ab?"); // a lead byte cut off at the end
     EXPECT_EQ(Utf8ToGbk("x\xE4\xB8y"), "x?y");
     EXPECT_EQ(Utf8ToGbk("\xF0\x9F\x98\x80"), "?") << "an emoji has no GBK form";

@@ -1,5 +1,5 @@
-#include "control/GameClocks.h"
 #include "search/EngineLevel.h"
+#include "control/GameClocks.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,8 @@ TEST(EngineLevel, GoCommands)
     // Exactly the threshold uses the byoyomi; one millisecond more the clocks.
     level.OperationTime = 5;
     EXPECT_EQ(level.BuildGoCommand(false, 360000, 360000, 500000), "go movetime 55000");
-    EXPECT_EQ(level.BuildGoCommand(true, 360001, 360001, 500000), "go ponder wtime 355001 winc 60 btime 495000 binc 60");
+    EXPECT_EQ(
+        level.BuildGoCommand(true, 360001, 360001, 500000), "go ponder wtime 355001 winc 60 btime 495000 binc 60");
     // An operation time larger than a clock gives a negative time.
     EXPECT_EQ(level.BuildGoCommand(false, 400000, 400000, 3000), "go wtime 395000 winc 60 btime -2000 binc 60");
     level.LevelType = 3;

@@ -7,7 +7,10 @@
 
 namespace {
 
-std::string U(const std::string& gbk) { return GbkToUtf8(gbk); }
+std::string U(const std::string& gbk)
+{
+    return GbkToUtf8(gbk);
+}
 
 struct LineCase {
     const char* line;
@@ -19,9 +22,12 @@ struct LineCase {
     const char* moves;
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.line; }
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << c.line;
+}
 
-class PvLineParsing : public ::testing::TestWithParam<LineCase> {};
+class PvLineParsing : public ::testing::TestWithParam<LineCase> { };
 
 TEST_P(PvLineParsing, FillsTheCurrentLine)
 {
@@ -37,26 +43,29 @@ TEST_P(PvLineParsing, FillsTheCurrentLine)
     EXPECT_EQ(lines.Fen, TccPosition::StartFen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, PvLineParsing, ::testing::Values(
-    LineCase{"info depth 9 score 35 time 1234 nodes 100 pv h2e2 h9g7", true, 9, "35", "1.23", "炮二平五 马８进７ ", "h2e2 h9g7 "},
-    LineCase{"info depth 5 score mate 3 lowerbound pv h2e2", true, 5, "mate 3?", "", "炮二平五 ", "h2e2 "},
-    LineCase{"info depth 10 seldepth 14 score 20 pv", true, 10, "20", "", "", ""},
-    LineCase{"info depth 9 score 35 time 1234 nodes 100 pv h2e2 h9g7", false, 9, "-35", "1.23", "炮二平五 马８进７ ", "h2e2 h9g7 "},
-    LineCase{"info depth 5 score mate 3 lowerbound pv h2e2", false, 5, "mate -3?", "", "炮二平五 ", "h2e2 "},
-    // The unit word of UCI engines is read past.
-    LineCase{"info depth 7 score cp 12 upperbound time 5 pv H2E2", true, 7, "12?", "0.00", "炮二平五 ", "h2e2 "},
-    // The lowest int turned for black's view has no int negation.
-    LineCase{"info depth 8 score -2147483648 pv h2e2", false, 8, "2147483648", "", "炮二平五 ", "h2e2 "},
-    LineCase{"info depth 8 score mate -2147483648 pv h2e2", false, 8, "mate 2147483648", "", "炮二平五 ", "h2e2 "},
-    // Words are lower-cased; runs of spaces give no empty words; a short move word spells nothing.
-    LineCase{"info depth 3  SCORE -7 pv  h2e2   e4", true, 3, "-7", "", "炮二平五  ", "h2e2 e4 "}));
+INSTANTIATE_TEST_SUITE_P(Lines, PvLineParsing,
+    ::testing::Values(LineCase {"info depth 9 score 35 time 1234 nodes 100 pv h2e2 h9g7", true, 9, "35", "1.23",
+                          "炮二平五 马８进７ ", "h2e2 h9g7 "},
+        LineCase {"info depth 5 score mate 3 lowerbound pv h2e2", true, 5, "mate 3?", "", "炮二平五 ", "h2e2 "},
+        LineCase {"info depth 10 seldepth 14 score 20 pv", true, 10, "20", "", "", ""},
+        LineCase {"info depth 9 score 35 time 1234 nodes 100 pv h2e2 h9g7", false, 9, "-35", "1.23",
+            "炮二平五 马８进７ ", "h2e2 h9g7 "},
+        LineCase {"info depth 5 score mate 3 lowerbound pv h2e2", false, 5, "mate -3?", "", "炮二平五 ", "h2e2 "},
+        // The unit word of UCI engines is read past.
+        LineCase {"info depth 7 score cp 12 upperbound time 5 pv H2E2", true, 7, "12?", "0.00", "炮二平五 ", "h2e2 "},
+        // The lowest int turned for black's view has no int negation.
+        LineCase {"info depth 8 score -2147483648 pv h2e2", false, 8, "2147483648", "", "炮二平五 ", "h2e2 "},
+        LineCase {"info depth 8 score mate -2147483648 pv h2e2", false, 8, "mate 2147483648", "", "炮二平五 ", "h2e2 "},
+        // Words are lower-cased; runs of spaces give no empty words; a short move word spells nothing.
+        LineCase {"info depth 3  SCORE -7 pv  h2e2   e4", true, 3, "-7", "", "炮二平五  ", "h2e2 e4 "}));
 
 TEST(PvLines, OtherLinesAreNotSearchLines)
 {
     TccPosition game;
     TPvLines lines(game);
     lines.CurrentLine.Depth = 99;
-    for (const char* l : {"info depth 5 score 3", "info currmove h2e2 currmovenumber 1", "bestmove h2e2", "info depth 5 score 3 pvx"})
+    for (const char* l :
+        {"info depth 5 score 3", "info currmove h2e2 currmovenumber 1", "bestmove h2e2", "info depth 5 score 3 pvx"})
         EXPECT_FALSE(lines.ParseLine(l, false, 0, 0, true)) << l;
     EXPECT_EQ(lines.CurrentLine.Depth, 99);
 }
@@ -65,8 +74,8 @@ TEST(PvLines, BadNumbersRaiseAConversionError)
 {
     TccPosition game;
     TPvLines lines(game);
-    for (const char* l : {"info depth x score 3 pv h2e2", "info depth 3 score abc pv h2e2", "info depth 3 time 1.5 pv h2e2",
-                          "info depth 3 score mate pv h2e2"}) {
+    for (const char* l : {"info depth x score 3 pv h2e2", "info depth 3 score abc pv h2e2",
+             "info depth 3 time 1.5 pv h2e2", "info depth 3 score mate pv h2e2"}) {
         try {
             lines.ParseLine(l, false, 0, 0, true);
             ADD_FAILURE() << l;
@@ -86,7 +95,8 @@ TEST(PvLines, PonderingPutsThePredictedMoveInFront)
     EXPECT_EQ(lines.CurrentLine.Moves, "h9g7 h0g2 i9h9 ");
     EXPECT_EQ(lines.CurrentLine.Score, "-20");
     EXPECT_EQ(lines.Fen, game.GetFen()) << "the position before the predicted move";
-    EXPECT_EQ(game.GetFen(), "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b") << "the game is untouched";
+    EXPECT_EQ(game.GetFen(), "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b")
+        << "the game is untouched";
 }
 
 TEST(PvLines, SummaryOfTheNewestFields)
@@ -103,8 +113,8 @@ TEST(PvLines, SummaryOfTheNewestFields)
     EXPECT_EQ(U(lines.Summary(batch, false, 0, 0, true)), "9 3.45 7/44 12? 马二进三 512K");
     // Depth 6 or less gives no summary; so does a reset without a current move since.
     EXPECT_EQ(lines.Summary({"info depth 6 score 1 time 10 nps 1000 currmove h2e2 currmovenumber 1 totalmovenumber 44"},
-                            false, 0, 0, true),
-              "");
+                  false, 0, 0, true),
+        "");
     lines.Summary({"info depth 7"}, false, 0, 0, true);
     EXPECT_NE(lines.StatusText, "") << "fields not in the batch keep their values";
     lines.Reset();

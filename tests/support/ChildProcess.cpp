@@ -50,7 +50,10 @@ void TChildProcess::SendRaw(const std::string& bytes)
     }
 }
 
-void TChildProcess::Send(const std::string& line) { SendRaw(line + "\n"); }
+void TChildProcess::Send(const std::string& line)
+{
+    SendRaw(line + "\n");
+}
 
 void TChildProcess::CloseInput()
 {
@@ -69,10 +72,11 @@ std::optional<std::string> TChildProcess::ReadLine(std::chrono::milliseconds tim
             m_Buffer.erase(0, lf + 1);
             return line;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0 || m_Out < 0)
             return std::nullopt;
-        pollfd p{m_Out, POLLIN, 0};
+        pollfd p {m_Out, POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
             continue;
         char chunk[4096];
@@ -87,7 +91,8 @@ std::optional<std::string> TChildProcess::WaitFor(const std::string& prefix, std
 {
     const auto until = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return std::nullopt;
         std::optional<std::string> line = ReadLine(left);

@@ -97,7 +97,7 @@ TEST(Match, FairyStockfishInUciAgainstVantor)
         GTEST_SKIP() << "fairy-stockfish is not installed";
     // In UCI it numbers ranks 1 to 10: every move must still read as ours and be legal.
     const TRun r = Match({"--games", "2", "--level", "depth:3", "--maxplies", "16", "--set2", "UCI_Variant=xiangqi",
-                          kVantor, "uci:/usr/games/fairy-stockfish"});
+        kVantor, "uci:/usr/games/fairy-stockfish"});
     ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
     const QStringList lines = r.Out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << r.Out.toStdString(); // two games, the score, the runner's time

@@ -77,7 +77,7 @@ TEST(ToolParse, ReadsChineseText)
     EXPECT_EQ(Tool({"parse", "startpos", "砲二平五"}).out, "0000 illegal\n");
     EXPECT_EQ(Tool({"parse", "startpos", "x"}).out, "0000 illegal\n");
     EXPECT_EQ(Tool({"parse", "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b", "象７进５"}).out,
-              "g9e7 legal\n");
+        "g9e7 legal\n");
 }
 
 TEST(ToolKeys, PrintsKeyAndMirrorKey)
@@ -95,25 +95,17 @@ TEST(ToolKeys, PrintsKeyAndMirrorKey)
 TEST(ToolFen, PrintsTheFenAndTheCheck)
 {
     EXPECT_EQ(Tool({"fen", "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1"}).out,
-              "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w\nvalid\n");
+        "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w\nvalid\n");
     EXPECT_EQ(Tool({"fen", "4k4/9/9/9/9/9/9/9/9/3GK4 r"}).out, "4k4/9/9/9/9/9/9/9/9/3AK4 w\nvalid\n");
     EXPECT_EQ(Tool({"fen", "4k4/9/9 w"}).out, "4k4/9/9/9/9/9/9/9/9/9 w\ninvalid\n");
 }
 
 TEST(ToolErrors, BadInputGoesToStandardErrorWithCodeOne)
 {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {},
-             {"nonsense"},
-             {"perft", "startpos"},
-             {"perft", "startpos", "x"},
-             {"perft", "startpos", "-1"},
-             {"perft", "startpos", "99"},
-             {"perft", "nospace", "2"},
-             {"fen", "nospace"},
-             {"keys"},
-             {"parse", "startpos"},
-             {"chinese"}}) {
+    for (const std::vector<std::string>& args :
+        std::vector<std::vector<std::string>> {{}, {"nonsense"}, {"perft", "startpos"}, {"perft", "startpos", "x"},
+            {"perft", "startpos", "-1"}, {"perft", "startpos", "99"}, {"perft", "nospace", "2"}, {"fen", "nospace"},
+            {"keys"}, {"parse", "startpos"}, {"chinese"}}) {
         const ToolRun r = Tool(args);
         EXPECT_EQ(r.code, 1) << (args.empty() ? "" : args[0]);
         EXPECT_EQ(r.out, "");
@@ -145,11 +137,22 @@ TEST(ToolGameFiles, PgnAndMxqPrintTagsStartAndMoves)
     WritePgnFile(dir + "/g.pgn", game);
     const ToolRun pgn = Tool({"pgn", dir + "/g.pgn"});
     EXPECT_EQ(pgn.code, 0);
-    EXPECT_EQ(pgn.out, "Event: \nSite: \nDate: \nRound: \nRed: 红方\nRedTeam: \nBlack: \nBlackTeam: \nResult: 1-0\n"
-                       "FEN: rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w\nh2e2 炮二平五\n");
+    EXPECT_EQ(pgn.out,
+        "Event: \nSite: \nDate: \nRound: \nRed: 红方\nRedTeam: \nBlack: \nBlackTeam: \nResult: 1-0\n"
+        "FEN: rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w\nh2e2 炮二平五\n");
     {
         std::ofstream mxq(dir + "/g.mxq", std::ios::binary);
-        mxq << "\x02yt" << "\x04" "date" << "\x05" "a-b-c" << "\x05" "Moves" << "\x05" "7C-4C" << "\x04" "Ends";
+        mxq << "\x02yt"
+            << "\x04"
+               "date"
+            << "\x05"
+               "a-b-c"
+            << "\x05"
+               "Moves"
+            << "\x05"
+               "7C-4C"
+            << "\x04"
+               "Ends";
     }
     const ToolRun mxq = Tool({"mxq", dir + "/g.mxq"});
     EXPECT_EQ(mxq.code, 0);

@@ -2,6 +2,7 @@
 // user plays by clicks, the engine answers, a demonstration runs.
 #include "board/ccBoard.h"
 #include "board/ccResource.h"
+#include "engine/EventWait.h"
 #include "records/Pgn.h"
 #include "records/PgnWriter.h"
 #include "rules/Gbk.h"
@@ -12,7 +13,6 @@
 #include "ui/RecordPanel.h"
 #include "ui/SearchLinePanel.h"
 #include "ui/frmMain.h"
-#include "engine/EventWait.h"
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -597,12 +597,12 @@ TEST(MainWindowStart, AnEngineThatEndsAtOnceIsOnlyALoadFailure)
     TccResource resource;
     resource.LoadImages(QStringLiteral(KELMIRA_BIN_DIR) + "/png");
     TAnsweringPrompt prompt;
-    TfrmMain form(folder.path() + "/", &resource, TEngineSettings{}, &prompt);
+    TfrmMain form(folder.path() + "/", &resource, TEngineSettings {}, &prompt);
     std::vector<bool> finished;
     QObject::connect(&form, &TfrmMain::EngineStartFinished, [&](bool ok) { finished.push_back(ok); });
     form.StartEngine();
     ASSERT_TRUE(WaitUntil([&] { return !finished.empty(); }));
-    EXPECT_EQ(finished, std::vector<bool>{false});
+    EXPECT_EQ(finished, std::vector<bool> {false});
     // Whatever else the ended process could still cause has had its chance.
     WaitUntil([] { return false; }, 500);
     EXPECT_EQ(prompt.Errors.join(" | ").toStdString(), "加载引擎失败!");

@@ -1,8 +1,8 @@
 // Whole games: the engine against itself from varied openings, and against a
 // random mover.
-#include "VantorProtocol.h"
 #include "Search.h"
 #include "TestPositions.h"
+#include "VantorProtocol.h"
 
 #include "rules/ccMoveGen.h"
 
@@ -20,12 +20,12 @@ class TProtocolPlayer {
 public:
     TProtocolPlayer()
         : m_Engine([this](const std::string& line) {
-              std::lock_guard<std::mutex> lock(m_Mutex);
-              if (line.rfind("bestmove", 0) == 0) {
-                  m_Best = line;
-                  m_Changed.notify_all();
-              }
-          })
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if (line.rfind("bestmove", 0) == 0) {
+                m_Best = line;
+                m_Changed.notify_all();
+            }
+        })
     {
     }
 

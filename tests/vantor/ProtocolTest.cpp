@@ -1,5 +1,5 @@
-#include "VantorProtocol.h"
 #include "TestPositions.h"
+#include "VantorProtocol.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,8 @@ public:
     int64_t Last() const { return m_Last.load(); }
 
 private:
-    std::atomic<int64_t> m_Reads{0};
-    std::atomic<int64_t> m_Last{0};
+    std::atomic<int64_t> m_Reads {0};
+    std::atomic<int64_t> m_Last {0};
 };
 
 // One line the engine said, with the engine clock's reading when it said it.
@@ -138,8 +138,8 @@ TEST(ProtocolText, SearchReports)
 struct ProtocolTest : ::testing::Test {
     TTickingClock Clock;
     TLines Lines;
-    TVantorProtocol Engine{[this](const std::string& l) { Lines.Add(l, Clock.Last()); }, size_t(1) << 20,
-                           [this] { return Clock.Read(); }};
+    TVantorProtocol Engine {
+        [this](const std::string& l) { Lines.Add(l, Clock.Last()); }, size_t(1) << 20, [this] { return Clock.Read(); }};
 
     // The move of a "bestmove" line; "" for the bare word.
     static std::string MoveOfBest(const std::string& line)
@@ -276,7 +276,7 @@ TEST_F(ProtocolTest, NoLegalMoveAnswersTheBareWord)
 // The engine on the steady clock, for what must hold in real time too.
 struct ProtocolRealTimeTest : ::testing::Test {
     TLines Lines;
-    TVantorProtocol Engine{[this](const std::string& l) { Lines.Add(l, 0); }};
+    TVantorProtocol Engine {[this](const std::string& l) { Lines.Add(l, 0); }};
 };
 
 // A budget of 500 ms is a few dozen readings of the test clock, less than the

@@ -20,9 +20,8 @@ const std::array<TSizeSet, 3> kSizeSets = {{
 namespace {
 
 // Every character drawn; a family qualifies only when it has them all.
-const QString kNeededText = QStringLiteral(
-    "帅仕相马车炮兵将士象卒楚河汉界一二三四五六七八九"
-    "\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16\uFF17\uFF18\uFF19");
+const QString kNeededText = QStringLiteral("帅仕相马车炮兵将士象卒楚河汉界一二三四五六七八九"
+                                           "\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16\uFF17\uFF18\uFF19");
 
 bool FamilyUsable(const QString& family, bool bold)
 {
@@ -52,10 +51,10 @@ QString FirstUsable(const QStringList& families, bool bold)
 
 bool FindArtFonts(TArtFonts& fonts, QString& error)
 {
-    const QStringList piece = {"Noto Serif CJK SC", "Source Han Serif SC", "Noto Serif CJK TC",
-                               "Noto Serif CJK JP", "Noto Sans CJK SC",    "Source Han Sans SC"};
-    const QStringList text = {"Noto Serif CJK SC", "Source Han Serif SC", "Noto Sans CJK SC",
-                              "Source Han Sans SC", "Noto Serif CJK TC",  "Noto Sans CJK TC"};
+    const QStringList piece = {"Noto Serif CJK SC", "Source Han Serif SC", "Noto Serif CJK TC", "Noto Serif CJK JP",
+        "Noto Sans CJK SC", "Source Han Sans SC"};
+    const QStringList text = {"Noto Serif CJK SC", "Source Han Serif SC", "Noto Sans CJK SC", "Source Han Sans SC",
+        "Noto Serif CJK TC", "Noto Sans CJK TC"};
     fonts.Piece = FirstUsable(piece, true);
     fonts.Compact = FirstUsable({"Noto Sans CJK SC", "Source Han Sans SC", "Noto Sans CJK TC"}, true);
     if (fonts.Compact.isEmpty())
@@ -118,8 +117,8 @@ double Fbm(double x, double y, uint32_t seed, int octaves, int periodX, int peri
     for (int o = 0; o < octaves; ++o) {
         // Two lattices half a cell apart hide the grid lines plain value noise shows.
         const uint32_t s = seed + 101u * static_cast<uint32_t>(o);
-        sum += amp * 0.5 *
-               (ValueNoise(x, y, s, periodX, periodY) + ValueNoise(x + 0.5, y + 0.5, s + 53u, periodX, periodY));
+        sum += amp * 0.5
+            * (ValueNoise(x, y, s, periodX, periodY) + ValueNoise(x + 0.5, y + 0.5, s + 53u, periodX, periodY));
         norm += amp;
         amp *= 0.5;
         x *= 2;
@@ -134,7 +133,6 @@ QColor Mix(const QColor& a, const QColor& b, double t)
 {
     t = std::clamp(t, 0.0, 1.0);
     return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
-                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+        float(a.greenF() + (b.greenF() - a.greenF()) * t), float(a.blueF() + (b.blueF() - a.blueF()) * t),
+        float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }

@@ -16,9 +16,9 @@
 // Fonts
 
 struct TArtFonts {
-    QString Piece;  // piece characters (heavy serif)
+    QString Piece; // piece characters (heavy serif)
     QString Compact; // piece characters at small sizes, where even strokes read better
-    QString Text;   // river text and file numbers
+    QString Text; // river text and file numbers
 };
 
 // Picks installed CJK families; on failure error names what was tried.
@@ -38,16 +38,16 @@ QColor Mix(const QColor& a, const QColor& b, double t);
 
 struct TBoardStyle {
     int Width = 0, Height = 0;
-    int Pitch = 0;        // cell side
-    int First = 0;        // left and top edge of cell (0, 0)
-    int Line = 1;         // grid line width
-    int FrameGap = 4;     // grid outline to the heavy frame line
-    int FrameHeavy = 2;   // heavy frame line width
-    int FrameSpace = 2;   // heavy frame line to the thin outer line
-    int MarkGap = 2;      // point marks: distance from the lines
-    int MarkArm = 5;      // point marks: arm length
-    double RiverPx = 0;   // river text size; 0 leaves the river empty
-    double NumberPx = 0;  // file number size
+    int Pitch = 0; // cell side
+    int First = 0; // left and top edge of cell (0, 0)
+    int Line = 1; // grid line width
+    int FrameGap = 4; // grid outline to the heavy frame line
+    int FrameHeavy = 2; // heavy frame line width
+    int FrameSpace = 2; // heavy frame line to the thin outer line
+    int MarkGap = 2; // point marks: distance from the lines
+    int MarkArm = 5; // point marks: arm length
+    double RiverPx = 0; // river text size; 0 leaves the river empty
+    double NumberPx = 0; // file number size
     uint32_t Seed = 1;
 
     // Pixel of grid line i (column or row), the point at the cell centre.

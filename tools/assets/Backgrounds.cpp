@@ -14,7 +14,10 @@ constexpr double kPi = 3.14159265358979323846;
 // Small fixed-seed generator for placing strokes.
 class TDraws {
 public:
-    explicit TDraws(uint64_t seed) : m_State(seed) {}
+    explicit TDraws(uint64_t seed)
+        : m_State(seed)
+    {
+    }
     double Next()
     {
         m_State = m_State * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -25,8 +28,7 @@ private:
     uint64_t m_State;
 };
 
-template <typename F>
-QImage Shade(F colourAt)
+template <typename F> QImage Shade(F colourAt)
 {
     QImage image(kTile, kTile, QImage::Format_RGB32);
     for (int y = 0; y < kTile; ++y) {
@@ -39,7 +41,7 @@ QImage Shade(F colourAt)
 
 // Short curved fibres, each drawn at every wrap offset so the tile stays seamless.
 void DrawFibres(QImage& image, uint64_t seed, int count, double minLen, double maxLen, const QColor& lightC,
-                const QColor& darkC, double width)
+    const QColor& darkC, double width)
 {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);

@@ -66,7 +66,7 @@ void FillBoardWood(QImage& image, const TBoardStyle& s)
             else if (e == 1)
                 k *= litSide ? 1.04 : 0.86;
             c = QColor(std::clamp(int(c.red() * k), 0, 255), std::clamp(int(c.green() * k), 0, 255),
-                       std::clamp(int(c.blue() * k), 0, 255));
+                std::clamp(int(c.blue() * k), 0, 255));
             line[x] = c.rgb();
         }
     }
@@ -95,10 +95,22 @@ void DrawPointMarks(QPainter& p, const TBoardStyle& s, int c, int r, const QColo
 
 } // namespace
 
-int TBoardStyle::FrameLeft() const { return LineLo(Grid(0)) - FrameGap - FrameHeavy - FrameSpace - Line; }
-int TBoardStyle::FrameTop() const { return LineLo(Grid(0)) - FrameGap - FrameHeavy - FrameSpace - Line; }
-int TBoardStyle::FrameRight() const { return LineLo(Grid(8)) + Line + FrameGap + FrameHeavy + FrameSpace + Line; }
-int TBoardStyle::FrameBottom() const { return LineLo(Grid(9)) + Line + FrameGap + FrameHeavy + FrameSpace + Line; }
+int TBoardStyle::FrameLeft() const
+{
+    return LineLo(Grid(0)) - FrameGap - FrameHeavy - FrameSpace - Line;
+}
+int TBoardStyle::FrameTop() const
+{
+    return LineLo(Grid(0)) - FrameGap - FrameHeavy - FrameSpace - Line;
+}
+int TBoardStyle::FrameRight() const
+{
+    return LineLo(Grid(8)) + Line + FrameGap + FrameHeavy + FrameSpace + Line;
+}
+int TBoardStyle::FrameBottom() const
+{
+    return LineLo(Grid(9)) + Line + FrameGap + FrameHeavy + FrameSpace + Line;
+}
 
 TBoardStyle BoardStyleFor(const TSizeSet& set)
 {
@@ -151,7 +163,7 @@ QImage DrawBoard(const TBoardStyle& s, const TArtFonts& fonts)
 
     // Frame: a heavy line, then a thin one further out.
     const QRect heavy(QPoint(left - s.FrameGap - s.FrameHeavy, top - s.FrameGap - s.FrameHeavy),
-                      QPoint(right - 1 + s.FrameGap + s.FrameHeavy, bottom - 1 + s.FrameGap + s.FrameHeavy));
+        QPoint(right - 1 + s.FrameGap + s.FrameHeavy, bottom - 1 + s.FrameGap + s.FrameHeavy));
     FillRing(p, heavy, s.FrameHeavy, kInk);
     const QRect thin = heavy.adjusted(-s.FrameSpace - L, -s.FrameSpace - L, s.FrameSpace + L, s.FrameSpace + L);
     FillRing(p, thin, L, kInk);
@@ -176,9 +188,9 @@ QImage DrawBoard(const TBoardStyle& s, const TArtFonts& fonts)
     p.setPen(pen);
     for (int r0 : {0, 7}) {
         p.drawLine(QPointF(s.LineMid(s.Grid(3)), s.LineMid(s.Grid(r0))),
-                   QPointF(s.LineMid(s.Grid(5)), s.LineMid(s.Grid(r0 + 2))));
+            QPointF(s.LineMid(s.Grid(5)), s.LineMid(s.Grid(r0 + 2))));
         p.drawLine(QPointF(s.LineMid(s.Grid(5)), s.LineMid(s.Grid(r0))),
-                   QPointF(s.LineMid(s.Grid(3)), s.LineMid(s.Grid(r0 + 2))));
+            QPointF(s.LineMid(s.Grid(3)), s.LineMid(s.Grid(r0 + 2))));
     }
     p.setRenderHint(QPainter::Antialiasing, false);
 

@@ -11,8 +11,8 @@ QImage DrawModeIcon(int mode)
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor colors[5] = {QColor(150, 150, 150), QColor(200, 40, 30), QColor(40, 90, 200), QColor(30, 150, 60),
-                              QColor(230, 140, 20)};
+    const QColor colors[5]
+        = {QColor(150, 150, 150), QColor(200, 40, 30), QColor(40, 90, 200), QColor(30, 150, 60), QColor(230, 140, 20)};
     const QColor c = colors[mode];
     QRadialGradient fill(QPointF(6, 5), 9);
     fill.setColorAt(0, c.lighter(160));

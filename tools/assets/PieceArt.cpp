@@ -20,9 +20,9 @@ const QColor kRedInk(172, 20, 16);
 const QColor kBlackInk(28, 24, 22);
 
 struct TDiscShape {
-    double Centre;    // disc centre (both axes)
-    double Radius;    // outer radius
-    double Face;      // radius of the flat face inside the rim
+    double Centre; // disc centre (both axes)
+    double Radius; // outer radius
+    double Face; // radius of the flat face inside the rim
     double WallWidth; // rise from the face to the rim top
     double OuterFrom; // where the rounded outer edge begins
 };
@@ -133,7 +133,8 @@ QImage DrawPiece(int size, bool red, int kind, const TArtFonts& fonts, bool mini
     d.Face = d.Radius - rim;
     d.WallWidth = 0.42 * rim;
     d.OuterFrom = d.Radius - 0.45 * rim;
-    const uint32_t seed = 0x5EEDu + static_cast<uint32_t>(kind) * 17u + (red ? 0u : 131u) + static_cast<uint32_t>(size) * 1009u;
+    const uint32_t seed
+        = 0x5EEDu + static_cast<uint32_t>(kind) * 17u + (red ? 0u : 131u) + static_cast<uint32_t>(size) * 1009u;
     QImage image = DrawDisc(size, d, seed);
 
     const QColor ink = red ? kRedInk : kBlackInk;

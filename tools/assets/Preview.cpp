@@ -74,11 +74,10 @@ bool WritePreviews(const QString& assetDir, const QString& previewDir)
         const QImage board = load(QStringLiteral("board.png"));
         const QImage mask = load(QStringLiteral("mask.png"));
         const QImage on = load(QStringLiteral("on.png")), off = load(QStringLiteral("off.png"));
-        auto origin = [&](int cell) {
-            return QPoint(set.First + set.Pitch * (cell % 9), set.First + set.Pitch * (cell / 9));
-        };
+        auto origin
+            = [&](int cell) { return QPoint(set.First + set.Pitch * (cell % 9), set.First + set.Pitch * (cell / 9)); };
         const QPoint lamps[4] = {QPoint(8, 8), QPoint(set.Width - 24, 8), QPoint(8, set.Height - 24),
-                                 QPoint(set.Width - 24, set.Height - 24)};
+            QPoint(set.Width - 24, set.Height - 24)};
         for (int turned = 0; turned < 2; ++turned) {
             QImage shot(set.Width, set.Height, QImage::Format_ARGB32_Premultiplied);
             QPainter p(&shot);
@@ -96,8 +95,8 @@ bool WritePreviews(const QString& assetDir, const QString& previewDir)
             p.drawImage(lamps[2], topLit ? off : on);
             p.drawImage(lamps[3], topLit ? off : on);
             p.end();
-            const QString stem = previewDir + QStringLiteral("/preview-") + QLatin1String(set.Folder) +
-                                 (turned ? QStringLiteral("-turned") : QString());
+            const QString stem = previewDir + QStringLiteral("/preview-") + QLatin1String(set.Folder)
+                + (turned ? QStringLiteral("-turned") : QString());
             ok &= Save(shot, stem + QStringLiteral(".png"));
             if (!turned) {
                 QImage empty = board;
@@ -105,8 +104,8 @@ bool WritePreviews(const QString& assetDir, const QString& previewDir)
                 e.drawImage(0, 0, load(QStringLiteral("xy1.png")));
                 e.end();
                 ok &= Save(Zoom(empty.copy(0, set.Height / 4, set.Width / 2 + set.Pitch, set.Height / 2),
-                                set.Pitch < 40 ? 3 : 2),
-                           stem + QStringLiteral("-empty-zoom.png"));
+                               set.Pitch < 40 ? 3 : 2),
+                    stem + QStringLiteral("-empty-zoom.png"));
                 // The click areas and the points, as the program's debug view draws them.
                 QImage check = shot;
                 QPainter q(&check);
@@ -119,7 +118,7 @@ bool WritePreviews(const QString& assetDir, const QString& previewDir)
                 q.end();
                 ok &= Save(check, stem + QStringLiteral("-click.png"));
                 ok &= Save(Zoom(shot.copy(0, 0, set.Width / 2 + set.Pitch, set.Height / 2), set.Pitch < 40 ? 3 : 2),
-                           stem + QStringLiteral("-zoom.png"));
+                    stem + QStringLiteral("-zoom.png"));
             }
         }
     }
@@ -132,8 +131,8 @@ bool WritePreviews(const QString& assetDir, const QString& previewDir)
         QPainter p(&sheet);
         for (int s = 0; s < 3; ++s)
             for (int k = 0; k < 14; ++k) {
-                const QString file = assetDir + QStringLiteral("/png/") + QLatin1String(kSizeSets[s].Folder) +
-                                     QLatin1Char('/') + QLatin1String(stems[k]) + QStringLiteral(".png");
+                const QString file = assetDir + QStringLiteral("/png/") + QLatin1String(kSizeSets[s].Folder)
+                    + QLatin1Char('/') + QLatin1String(stems[k]) + QStringLiteral(".png");
                 p.drawImage(10 + k * 60, 10 + s * 60, QImage(file));
             }
         p.end();
@@ -148,11 +147,11 @@ bool WritePreviews(const QString& assetDir, const QString& previewDir)
             q.drawImage(0, 0, board, set.First, set.First + set.Pitch * 5);
             for (int k = 0; k < 14; ++k)
                 q.drawImage((k % 7) * set.Pitch, (k / 7) * set.Pitch,
-                            QImage(dir + QLatin1String(stems[k]) + QStringLiteral(".png")));
+                    QImage(dir + QLatin1String(stems[k]) + QStringLiteral(".png")));
             q.end();
             const int zoom = 1400 / part.width();
             ok &= Save(Zoom(part, zoom),
-                       previewDir + QStringLiteral("/preview-pieces-%1-x%2.png").arg(QLatin1String(set.Folder)).arg(zoom));
+                previewDir + QStringLiteral("/preview-pieces-%1-x%2.png").arg(QLatin1String(set.Folder)).arg(zoom));
         }
     }
 
@@ -181,7 +180,7 @@ bool WritePreviews(const QString& assetDir, const QString& previewDir)
         for (int i = 0; i < 90; ++i)
             if (!cells[i].isEmpty())
                 p.drawImage(9 + 18 * (i % 9), 9 + 18 * (i / 9),
-                            QImage(assetDir + QStringLiteral("/mini/%1.png").arg(MiniCode(cells[i]))));
+                    QImage(assetDir + QStringLiteral("/mini/%1.png").arg(MiniCode(cells[i]))));
         p.end();
         ok &= Save(shot, previewDir + QStringLiteral("/preview-mini.png"));
         ok &= Save(Zoom(shot, 3), previewDir + QStringLiteral("/preview-mini-x3.png"));

@@ -12,7 +12,10 @@ constexpr double kPi = 3.14159265358979323846;
 // White noise from a fixed-seed generator, in -1..1.
 class TNoise {
 public:
-    explicit TNoise(uint32_t seed) : m_State(seed) {}
+    explicit TNoise(uint32_t seed)
+        : m_State(seed)
+    {
+    }
     double Next()
     {
         m_State ^= m_State << 13;
@@ -25,11 +28,14 @@ private:
     uint32_t m_State;
 };
 
-std::vector<double> Silence(double seconds) { return std::vector<double>(static_cast<size_t>(seconds * kSampleRate), 0.0); }
+std::vector<double> Silence(double seconds)
+{
+    return std::vector<double>(static_cast<size_t>(seconds * kSampleRate), 0.0);
+}
 
 // Adds a decaying sine starting at t0.
 void AddPartial(std::vector<double>& out, double t0, double freq, double amp, double decay, double attack = 0.0008,
-                double glide = 0.0, double glideTime = 0.01)
+    double glide = 0.0, double glideTime = 0.01)
 {
     double phase = 0;
     for (size_t i = static_cast<size_t>(t0 * kSampleRate); i < out.size(); ++i) {
@@ -45,8 +51,8 @@ void AddPartial(std::vector<double>& out, double t0, double freq, double amp, do
 
 // Adds a short burst of noise through a one-pole low-pass (cutoff in Hz) or,
 // with highPass, the difference of the noise and its low-pass.
-void AddNoiseBurst(std::vector<double>& out, double t0, double amp, double decay, double cutoff, bool highPass,
-                   uint32_t seed)
+void AddNoiseBurst(
+    std::vector<double>& out, double t0, double amp, double decay, double cutoff, bool highPass, uint32_t seed)
 {
     TNoise noise(seed);
     const double a = 1.0 - std::exp(-2 * kPi * cutoff / kSampleRate);
@@ -142,13 +148,13 @@ bool WriteWave(const QString& file, const std::vector<int16_t>& samples)
     u32(36 + bytes);
     data.append("WAVE", 4);
     data.append("fmt ", 4);
-    u32(16);                 // format chunk size
-    u16(1);                  // PCM
-    u16(1);                  // mono
+    u32(16); // format chunk size
+    u16(1); // PCM
+    u16(1); // mono
     u32(kSampleRate);
-    u32(kSampleRate * 2);    // bytes per second
-    u16(2);                  // block align
-    u16(16);                 // bits per sample
+    u32(kSampleRate * 2); // bytes per second
+    u16(2); // block align
+    u16(16); // bits per sample
     data.append("data", 4);
     u32(bytes);
     for (int16_t v : samples)

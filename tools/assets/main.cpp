@@ -67,7 +67,8 @@ bool WriteAll(const QString& root, const TArtFonts& fonts)
         ok = ok && SaveImage(DrawLamp(set.Lamp, false), dir + QStringLiteral("off.png"));
         for (int side = 0; side < 2 && ok; ++side)
             for (int kind = 0; kind < 7 && ok; ++kind) {
-                const QString name = QStringLiteral("%1%2.png").arg(QLatin1Char(side ? 'b' : 'r')).arg(QLatin1Char(kinds[kind]));
+                const QString name
+                    = QStringLiteral("%1%2.png").arg(QLatin1Char(side ? 'b' : 'r')).arg(QLatin1Char(kinds[kind]));
                 ok = SaveImage(DrawPiece(set.Pitch, side == 0, kind, fonts, false), dir + name);
             }
         if (!ok)
@@ -82,9 +83,9 @@ bool WriteAll(const QString& root, const TArtFonts& fonts)
             return false;
 
     const QString wav = root + QStringLiteral("/wav/");
-    if (!MakeDir(wav) || !SaveWave(SynthesizeGo(), wav + QStringLiteral("go.wav")) ||
-        !SaveWave(SynthesizeEat(), wav + QStringLiteral("eat.wav")) ||
-        !SaveWave(SynthesizeCheck(), wav + QStringLiteral("check.wav")))
+    if (!MakeDir(wav) || !SaveWave(SynthesizeGo(), wav + QStringLiteral("go.wav"))
+        || !SaveWave(SynthesizeEat(), wav + QStringLiteral("eat.wav"))
+        || !SaveWave(SynthesizeCheck(), wav + QStringLiteral("check.wav")))
         return false;
 
     // Mini board: 1..7 red king..pawn, 8..14 black, 15 the board.
@@ -92,7 +93,8 @@ bool WriteAll(const QString& root, const TArtFonts& fonts)
     if (!MakeDir(mini))
         return false;
     for (int code = 1; code <= 14; ++code)
-        if (!SaveImage(DrawPiece(18, code <= 7, (code - 1) % 7, fonts, true), mini + QStringLiteral("%1.png").arg(code)))
+        if (!SaveImage(
+                DrawPiece(18, code <= 7, (code - 1) % 7, fonts, true), mini + QStringLiteral("%1.png").arg(code)))
             return false;
     if (!SaveImage(DrawBoard(MiniBoardStyle(), fonts), mini + QStringLiteral("15.png")))
         return false;
@@ -107,8 +109,9 @@ bool WriteAll(const QString& root, const TArtFonts& fonts)
 
 void Usage()
 {
-    std::fprintf(stderr, "usage: kelmira-assets OUTPUT_DIR\n"
-                         "       kelmira-assets --preview ASSET_DIR PREVIEW_DIR\n");
+    std::fprintf(stderr,
+        "usage: kelmira-assets OUTPUT_DIR\n"
+        "       kelmira-assets --preview ASSET_DIR PREVIEW_DIR\n");
 }
 
 } // namespace
@@ -134,7 +137,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("piece font: %s; small piece font: %s; text font: %s\n", qPrintable(fonts.Piece),
-                qPrintable(fonts.Compact), qPrintable(fonts.Text));
+        qPrintable(fonts.Compact), qPrintable(fonts.Text));
     if (!WriteAll(args[1], fonts))
         return 1;
     std::printf("%d files written below %s\n", g_Written, qPrintable(QDir(args[1]).absolutePath()));

@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: kelmira-tool match [--games N] [--level depth:D|movetime:MS|game:MIN+INC] [--maxplies N]\n"
-    "                          [--fens FILE] [--pgn FILE] [--set1 NAME=VALUE]... [--set2 NAME=VALUE]...\n"
-    "                          DIALECT:PATH DIALECT:PATH\n"
-    "DIALECT is vantor, uci or ucci.\n";
+constexpr const char* kUsage
+    = "usage: kelmira-tool match [--games N] [--level depth:D|movetime:MS|game:MIN+INC] [--maxplies N]\n"
+      "                          [--fens FILE] [--pgn FILE] [--set1 NAME=VALUE]... [--set2 NAME=VALUE]...\n"
+      "                          DIALECT:PATH DIALECT:PATH\n"
+      "DIALECT is vantor, uci or ucci.\n";
 
 struct TLevel {
     enum TKind { FixedDepth, MoveTime, Clock } Kind = MoveTime;
@@ -294,10 +294,10 @@ int RunMatchCommand(const std::vector<std::string>& args, std::ostream& out, std
     out << "Score of " << players[0].Name.toStdString() << " vs " << players[1].Name.toStdString() << ": " << wins
         << " - " << losses << " - " << draws << "\n";
     // The runner's own share of the processor: it must leave the engines theirs.
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    const double cpu
+        = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     char line[64];
     std::snprintf(line, sizeof line, "Runner CPU time: %.2f s\n", cpu);
     out << line;

@@ -14,15 +14,14 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: kelmira-tool COMMAND ...\n"
-    "  perft FEN DEPTH [--divide]   count legal move sequences\n"
-    "  chinese FEN MOVE...          Chinese text of each coordinate move\n"
-    "  parse FEN TEXT               coordinate move of a Chinese move text\n"
-    "  keys FEN                     book key and mirrored key\n"
-    "  fen TEXT                     FEN as read, and whether the text passes the check\n"
-    "  pgn FILE | mxq FILE          a game file as the Open command loads it\n"
-    "FEN is any text with a space (board and side), or startpos.\n";
+constexpr const char* kUsage = "usage: kelmira-tool COMMAND ...\n"
+                               "  perft FEN DEPTH [--divide]   count legal move sequences\n"
+                               "  chinese FEN MOVE...          Chinese text of each coordinate move\n"
+                               "  parse FEN TEXT               coordinate move of a Chinese move text\n"
+                               "  keys FEN                     book key and mirrored key\n"
+                               "  fen TEXT                     FEN as read, and whether the text passes the check\n"
+                               "  pgn FILE | mxq FILE          a game file as the Open command loads it\n"
+                               "FEN is any text with a space (board and side), or startpos.\n";
 
 // Sets up pos from a FEN argument; reports to err and returns false when it cannot be read.
 bool LoadFenArg(TccPosition& pos, const std::string& arg, std::ostream& err)

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 struct TKeyTableData {
-    std::array<std::array<uint64_t, 256>, 14> Rows{};
+    std::array<std::array<uint64_t, 256>, 14> Rows {};
     uint64_t Side = 0;
 };
 

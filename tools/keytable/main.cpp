@@ -11,9 +11,9 @@ int main()
     for (int r = 0; r < 14; ++r) {
         std::printf("// row %d\n", r);
         for (int s = 0; s < 256; s += 4)
-            std::printf("0x%016llXULL, 0x%016llXULL, 0x%016llXULL, 0x%016llXULL,\n",
-                        (unsigned long long)t.Rows[r][s], (unsigned long long)t.Rows[r][s + 1],
-                        (unsigned long long)t.Rows[r][s + 2], (unsigned long long)t.Rows[r][s + 3]);
+            std::printf("0x%016llXULL, 0x%016llXULL, 0x%016llXULL, 0x%016llXULL,\n", (unsigned long long)t.Rows[r][s],
+                (unsigned long long)t.Rows[r][s + 1], (unsigned long long)t.Rows[r][s + 2],
+                (unsigned long long)t.Rows[r][s + 3]);
     }
     std::printf("// side\n0x%016llXULL,\n", (unsigned long long)t.Side);
     return 0;
