@@ -309,9 +309,9 @@ void TGameController::SetLink(bool linked, TLinkMode mode)
 
 void TGameController::NewGameFromConnect(const TccPosition& game, int bottomSide, bool sendNewGame, bool resetClocks)
 {
+    m_Search.PrepareLinkedGame();
     StopClock(false);
     emit GameStarted();
-    m_Search.PrepareLinkedGame();
     // The answer of the stopped search must be in before the game changes under it.
     if (m_Engine)
         WaitUntil([this] { return !m_Engine->FThinking() || m_Engine->Ended(); }, 10000);

@@ -313,6 +313,8 @@ void TSearchCoordinator::SetLink(bool linked, TLinkMode mode)
 
 void TSearchCoordinator::PrepareLinkedGame()
 {
+    if (m_LinkMode == TLinkMode::None)
+        throw std::runtime_error("NewGameFromConnect fail.");
     m_Host.ClearSearchLines();
     m_Model.ClearSelection();
     m_PonderSrc = m_PonderDst = 0;

@@ -78,7 +78,9 @@ public:
     void SetLink(bool linked, TLinkMode mode);
     // A game read from the linked program replaces the current one: no role,
     // no prediction, and the running search (if any) stopped and its answer
-    // discarded. The caller waits until the engine no longer thinks.
+    // discarded. The caller waits until the engine no longer thinks. Raises
+    // std::runtime_error "NewGameFromConnect fail." without a link mode, before
+    // anything changes.
     void PrepareLinkedGame();
     // After the linked game is in place: the role its mode gives (automatic:
     // the engine plays bottomSide; manual: analysis), mode idle, an empty status.

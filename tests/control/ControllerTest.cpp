@@ -323,15 +323,17 @@ TEST(Controller, AnEngineThatEndsIsReportedAndTheGameStays)
 
 TEST(Controller, ALinkedGameReplacesTheGameAndDiscardsTheRunningSearch)
 {
-    TRig rig("on go#1: sleep 300 | say bestmove h2e2\non stop#1: say bestmove h2e2\non go#2: say bestmove h9g7\n");
+    TRig rig("on go#1: sleep 300 | say bestmove h2e2\non go#2: say bestmove h9g7\n");
     rig.Controller.SetEngineRole(0);
     ASSERT_TRUE(rig.Controller.Engine()->FThinking());
     QStringList turns;
     QObject::connect(
         &rig.Controller, &TGameController::BoardTurnRequested, [&](bool black) { turns << (black ? "black" : "red"); });
     const TccPosition linked = PlayMoves(kStart, {"b2e2"});
-    // Without a link mode there is nothing to do with it.
+    // Without a link mode there is nothing to do with it, and nothing changes.
     EXPECT_THROW(rig.Controller.NewGameFromConnect(linked, 1, true, true), std::runtime_error);
+    EXPECT_TRUE(rig.Controller.Engine()->FThinking());
+    EXPECT_EQ(rig.Controller.Game.LastIndex(), 0);
     rig.Controller.SetLink(true, TLinkMode::Automatic);
     rig.Controller.NewGameFromConnect(linked, 1, true, true);
     EXPECT_FALSE(rig.Controller.Engine()->FThinking()) << "the stopped search was waited for";

@@ -156,7 +156,7 @@ TEST(FenDeathTest, BrokenInvariantsStopNamingTheCondition)
     TccPosition pos;
     EXPECT_DEATH(pos.MakeMove(MakeMoveCode(0x02, 0xC7)), "OnBoard\\[SrcSq\\]");
     pos.Index = 5;
-    EXPECT_DEATH(pos.SyncToIndex(), "Index>=0 && Index<\\(int\\)m_MoveList.size\\(\\)");
+    EXPECT_DEATH(pos.SyncToIndex(), "Index >= 0 && Index < \\(int\\)m_MoveList.size\\(\\)");
 }
 
 } // namespace
