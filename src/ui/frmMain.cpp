@@ -210,6 +210,8 @@ void TfrmMain::ConnectController()
             m_Resource->PlayWave(id);
     });
     connect(c, &TGameController::EngineStartFinished, this, &TfrmMain::EngineStarted);
+    // A linked game shows the engine's side at the bottom.
+    connect(c, &TGameController::BoardTurnRequested, this, &TfrmMain::TurnBoard);
     // Every new game is another game than the one saved before.
     connect(c, &TGameController::GameStarted, this, [this] { m_Document.ForgetFileName(); });
     // An engine that ends while it starts is a failed start, told once as such.
@@ -332,9 +334,13 @@ void TfrmMain::ShowRecord()
 
 void TfrmMain::TurnForSideToMove()
 {
-    const bool black = m_Controller.Game.m_Side == 1;
-    Action(actReverseBoard)->setChecked(black);
-    ReverseBoard(black);
+    TurnBoard(m_Controller.Game.m_Side == 1);
+}
+
+void TfrmMain::TurnBoard(bool blackAtBottom)
+{
+    Action(actReverseBoard)->setChecked(blackAtBottom);
+    ReverseBoard(blackAtBottom);
 }
 
 // Engine commands

@@ -76,6 +76,8 @@ private:
     void ShowMode(int mode);
     void ShowRecord();
     void TurnForSideToMove();
+    // The board turned with black (or red) at the bottom, the turn button to match.
+    void TurnBoard(bool blackAtBottom);
 
     // Commands
     void RoleButton(TActionId pressed);
