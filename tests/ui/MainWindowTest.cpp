@@ -569,6 +569,45 @@ TEST_F(MainWindowAlone, CommandsComeFromTheActionTable)
     EXPECT_EQ(Form->Action(actGotoMove)->toolTip(), "到某一步");
 }
 
+// Debian's fairy-stockfish as the window's engine, in both of its dialects: it
+// plays a whole game (an ending it mates quickly) on the demonstration.
+TEST_F(MainWindowAlone, FairyStockfishPlaysAWholeGameInEitherDialect)
+{
+    const QString fairy = QStringLiteral("/usr/games/fairy-stockfish");
+    if (!QFile::exists(fairy))
+        GTEST_SKIP() << "fairy-stockfish is not installed";
+    ASSERT_TRUE(QFile::link(fairy, Folder.filePath("fairy")));
+    for (const char* dialect : {"uci", "ucci"}) {
+        SCOPED_TRACE(dialect);
+        TEngineSettings settings;
+        settings.EngineFileName = "fairy";
+        settings.EngineProtocol = dialect;
+        settings.EngineOptions = "UCI_Variant=xiangqi";
+        Prompt.Errors.clear();
+        Form = std::make_unique<TfrmMain>(ProgramFolder(), &Resource, settings, &Prompt);
+        Form->Level().Depth = 5;
+        ASSERT_TRUE(StartEngine());
+        TGameController& c = Form->Controller();
+        c.StartNewGame("4k4/9/9/9/9/9/9/9/9/R2K1R3 w", false);
+        Prompt.Answer = true;
+        Form->Action(actDemo)->trigger();
+        ASSERT_TRUE(c.DemoOn());
+        ASSERT_TRUE(WaitUntil([&] { return c.Game.IsMated() || c.Game.LastIndex() >= 60; }, 120000));
+        EXPECT_TRUE(c.Game.IsMated()) << "black is mated after " << c.Game.LastIndex() << " plies";
+        EXPECT_EQ(c.Game.m_Side, 1);
+        EXPECT_EQ(c.StatusText().toStdString(), "red mate.");
+        EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join('|').toStdString();
+        // Every move was checked against the rules when it was played; replayed here once more.
+        TccPosition replay;
+        replay.LoadFen(c.Game.GetFenAt(0));
+        for (int i = 1; i <= c.Game.LastIndex(); ++i) {
+            const THistoryMove& e = c.Game.m_MoveList[static_cast<size_t>(i)];
+            ASSERT_TRUE(replay.IsLegalMove(e.SrcSq, e.DstSq)) << e.IccsText;
+            replay.AppendMove(MakeMoveCode(e.SrcSq, e.DstSq));
+        }
+    }
+}
+
 TEST(GameInformation, EditsTrimmedTagsAndTheResult)
 {
     TccPosition game;
