@@ -14,6 +14,17 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// The word after position at in text (blanks skipped), or "".
+std::string_view WordAt(std::string_view text, size_t at)
+{
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+    size_t end = at;
+    while (end < text.size() && text[end] != ' ')
+        ++end;
+    return at < text.size() ? text.substr(at, end - at) : std::string_view();
+}
+
 } // namespace
 
 TEngineLine ParseEngineLine(std::string_view text)
@@ -28,15 +39,14 @@ TEngineLine ReadEngineLine(std::string&& moved)
     const std::string_view text = line.Text;
     if (StartsWith(text, "bestmove")) {
         line.Kind = TEngineLineKind::BestMove;
-        // The move is the four characters after "bestmove ", the predicted reply
-        // the four after "ponder "; squares off the board read as no move.
         // "bestmovex h2e2" ends a search like any bestmove but names no move.
-        if (StartsWith(text, "bestmove ")) {
-            line.MoveText = std::string(text.substr(9, 4));
-            line.Move = TccPosition::IccsToMove(line.MoveText);
-            const size_t ponder = text.find("ponder ");
+        if (text.size() > 8 && text[8] == ' ') {
+            const std::string_view move = WordAt(text, 8);
+            line.MoveText = std::string(move);
+            line.Move = TccPosition::IccsToMove(move);
+            const size_t ponder = text.find(" ponder ");
             if (ponder != std::string_view::npos)
-                line.Ponder = TccPosition::IccsToMove(text.substr(ponder + 7, 4));
+                line.Ponder = TccPosition::IccsToMove(WordAt(text, ponder + 8));
         }
     } else if (StartsWith(text, "info")) {
         line.Kind = TEngineLineKind::Info;

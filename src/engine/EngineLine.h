@@ -11,9 +11,9 @@ enum class TEngineLineKind { Other, UciOk, ReadyOk, IdName, Info, BestMove };
 struct TEngineLine {
     TEngineLineKind Kind = TEngineLineKind::Other;
     std::string Text; // the line in the front end's own dialect (ranks 0 to 9)
-    // BestMove: the four characters of the move ("" unless the line starts
-    // "bestmove " with the space), and the move and the predicted reply as
-    // codes, 0 when absent or not a pair of board squares.
+    // BestMove: the word after "bestmove " ("" unless the keyword is followed
+    // by a blank), and the move and the predicted reply as codes, 0 when absent
+    // or when the word is not exactly a pair of board squares.
     std::string MoveText;
     int Move = 0;
     int Ponder = 0;
