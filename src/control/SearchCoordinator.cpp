@@ -316,6 +316,11 @@ void TSearchCoordinator::PrepareLinkedGame()
     if (m_LinkMode == TLinkMode::None)
         throw std::runtime_error("NewGameFromConnect fail.");
     m_Host.ClearSearchLines();
+    LeaveGame();
+}
+
+void TSearchCoordinator::LeaveGame()
+{
     m_Model.ClearSelection();
     m_PonderSrc = m_PonderDst = 0;
     m_EngineRole = -1;
@@ -344,14 +349,7 @@ void TSearchCoordinator::StartLinkedGame(int bottomSide, bool tellEngine)
 void TSearchCoordinator::LinkLost()
 {
     m_Host.StopClock(false);
-    m_Model.ClearSelection();
-    m_PonderSrc = m_PonderDst = 0;
-    m_EngineRole = -1;
-    FIgnoreTimes = 0;
-    if (m_Engine && m_Engine->Thinking()) {
-        FIgnoreTimes = 1;
-        m_Engine->Stop();
-    }
+    LeaveGame();
     m_Linked = false;
     SetMode(gmIdle);
 }

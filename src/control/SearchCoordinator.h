@@ -108,6 +108,8 @@ public:
 
 private:
     void SetMode(TGameMode mode);
+    // No selection, prediction or role; the running search stopped and its answer discarded.
+    void LeaveGame();
     void ClearLines();
     void Search(const std::string& position, const std::string& go);
     void Debug(const std::string& line);

@@ -22,6 +22,16 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
 
 namespace {
 
+// A script for the fake engine in folder; the engine started from now reads it.
+void UseScript(const QTemporaryDir& folder, const QByteArray& script)
+{
+    QFile f(folder.filePath("script.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(script);
+    f.close();
+    qputenv("KELMIRA_FAKE_SCRIPT", folder.filePath("script.txt").toUtf8());
+}
+
 const std::string kStart = TccPosition::StartFen;
 
 // A controller on the scripted fake engine, with what it sends and shows collected.
@@ -38,11 +48,7 @@ struct TRig {
 
     explicit TRig(const QString& rules)
     {
-        QFile f(Dir.filePath("script.txt"));
-        f.open(QIODevice::WriteOnly);
-        f.write(("on uci: say id name fake | say uciok\non isready: say readyok\n" + rules).toUtf8());
-        f.close();
-        qputenv("KELMIRA_FAKE_SCRIPT", Dir.filePath("script.txt").toUtf8());
+        UseScript(Dir, ("on uci: say id name fake | say uciok\non isready: say readyok\n" + rules).toUtf8());
         QObject::connect(&Controller, &TGameController::EngineSent, [this](const QString& l) { Sent << l; });
         QObject::connect(&Controller, &TGameController::DebugLine, [this](const QString& l) { Debug << l; });
         QObject::connect(&Controller, &TGameController::SearchLinesCleared, [this] { ++Cleared; });
@@ -357,11 +363,7 @@ TEST(Controller, ALinkedGameReplacesTheGameAndDiscardsTheRunningSearch)
 TEST(Controller, AnEngineThatEndsDuringItsStartIsOnlyAFailedStart)
 {
     QTemporaryDir dir;
-    QFile f(dir.filePath("script.txt"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("on uci: exit 3\n");
-    f.close();
-    qputenv("KELMIRA_FAKE_SCRIPT", dir.filePath("script.txt").toUtf8());
+    UseScript(dir, "on uci: exit 3\n");
     TEngineLevel level;
     TGameController controller(level);
     QStringList ended;
@@ -376,11 +378,7 @@ TEST(Controller, AnEngineThatEndsDuringItsStartIsOnlyAFailedStart)
 TEST(Controller, TheAsynchronousStartReturnsAtOnceAndReportsTheEngine)
 {
     QTemporaryDir dir;
-    QFile f(dir.filePath("script.txt"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("on uci: say id name fake | say uciok\non isready: say readyok\non go: say bestmove h2e2\n");
-    f.close();
-    qputenv("KELMIRA_FAKE_SCRIPT", dir.filePath("script.txt").toUtf8());
+    UseScript(dir, "on uci: say id name fake | say uciok\non isready: say readyok\non go: say bestmove h2e2\n");
     ASSERT_TRUE(QFile::copy(FAKE_ENGINE, dir.filePath("engine")));
     QFile::setPermissions(dir.filePath("engine"), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
     TEngineLevel level;
