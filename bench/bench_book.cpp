@@ -3,6 +3,7 @@
 // starter book and on a generated book of a million rows.
 // Run: build/bench/bench_book
 #include "TestPositions.h"
+#include "book/BookMaker.h"
 #include "book/OpeningBooks.h"
 #include "rules/ccKeys.h"
 #include "rules/ccMoveGen.h"
@@ -116,5 +117,43 @@ void BM_MillionRowLookup(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_MillionRowLookup)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The book maker's collection and its writing: a million samples of random
+// positions (keys) with a few moves each, filed, then written into a new book.
+void BM_MakerCollectAndWrite(benchmark::State& state)
+{
+    std::mt19937_64 rng(11);
+    std::vector<BookSample> samples(1000000);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        BookSample& s = samples[i];
+        s.Key = rng() >> 20; // some positions met more than once
+        s.MirrorKey = s.Key ^ 1;
+        s.Move = static_cast<uint16_t>(rng() & 0x3FFF);
+        s.MirrorMove = s.Move ^ 3;
+        s.Result = static_cast<int>(rng() % 3) - 1;
+        s.Ply = static_cast<int>(i % 50) + 1;
+        s.Parity = (s.Ply - 1) % 2;
+    }
+    const std::string path
+        = std::filesystem::temp_directory_path() / ("bench_maker_" + std::to_string(getpid()) + ".obk");
+    size_t rows = 0;
+    for (auto _ : state) {
+        std::filesystem::remove(path);
+        TccBook book;
+        for (size_t i = 0; i < samples.size(); i += 50)
+            book.AddGame(&samples[i], 50);
+        auto file = TBookFile::Create(path);
+        file->Database().Exec("PRAGMA synchronous=OFF");
+        book.WriteBook(*file);
+        rows += static_cast<size_t>(book.MovesWritten);
+    }
+    std::filesystem::remove(path);
+    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MakerCollectAndWrite)->Unit(benchmark::kMillisecond);
 
 } // namespace

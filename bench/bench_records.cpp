@@ -84,18 +84,26 @@ void BM_LoadPgnTexts(benchmark::State& state)
 }
 BENCHMARK(BM_LoadPgnTexts)->Unit(benchmark::kMillisecond);
 
-// The bytes of every .pgn file of the folder.
-std::vector<std::string> RealFiles()
+// The .pgn files of the folder.
+std::vector<std::string> RealPaths()
 {
     const char* named = std::getenv("KELMIRA_BENCH_GAMES");
     const std::filesystem::path folder
         = named ? std::filesystem::path(named) : std::filesystem::path(KELMIRA_SOURCE_DIR) / ".." / "shared" / "games";
-    std::vector<std::string> files;
+    std::vector<std::string> paths;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        if (entry.path().extension() != ".pgn")
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".pgn")
+            paths.push_back(entry.path().string());
+    return paths;
+}
+
+// Their bytes.
+std::vector<std::string> RealFiles()
+{
+    std::vector<std::string> files;
+    for (const std::string& path : RealPaths()) {
+        std::ifstream in(path, std::ios::binary);
         std::ostringstream bytes;
         bytes << in.rdbuf();
         files.push_back(bytes.str());
@@ -123,5 +131,25 @@ void BM_LoadRealGames(benchmark::State& state)
     state.counters["plies/s"] = benchmark::Counter(static_cast<double>(plies), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LoadRealGames)->Unit(benchmark::kMillisecond);
+
+// The same games read from their files, as the Open command and the book
+// maker do (first game of each file).
+void BM_LoadRealFiles(benchmark::State& state)
+{
+    static const std::vector<std::string> paths = RealPaths();
+    if (paths.empty()) {
+        state.SkipWithError("no game files found");
+        return;
+    }
+    size_t games = 0;
+    TccPosition game;
+    for (auto _ : state) {
+        for (const std::string& path : paths)
+            benchmark::DoNotOptimize(LoadPgnFile(game, path));
+        games += paths.size();
+    }
+    state.counters["games/s"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LoadRealFiles)->Unit(benchmark::kMillisecond);
 
 } // namespace

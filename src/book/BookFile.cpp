@@ -96,18 +96,54 @@ bool TBookFile::Exists(const std::string& key, int move)
 
 void TBookFile::Insert(const TBookRow& r)
 {
-    Statement(m_Insert,
-        "insert into obk (pkey, move, score, win, draw, lost, enable, flag) "
-        "values (:pkey, :move, :score, :win, :draw, :lost, :enable, :flag)")
-        .Bind(":pkey", r.Key)
-        .Bind(":move", r.Move)
-        .Bind(":score", r.Score)
-        .Bind(":win", r.Win)
-        .Bind(":draw", r.Draw)
-        .Bind(":lost", r.Lost)
-        .Bind(":enable", r.Enable)
-        .Bind(":flag", r.Flag)
-        .Run();
+    Insert(&r, 1);
+}
+
+namespace {
+
+// The values of one row for an insert, bound by position from first.
+void BindRow(TSqliteStatement& s, int first, const TBookRow& r)
+{
+    s.BindUncopied(first, r.Key)
+        .Bind(first + 1, r.Move)
+        .Bind(first + 2, r.Score)
+        .Bind(first + 3, r.Win)
+        .Bind(first + 4, r.Draw)
+        .Bind(first + 5, r.Lost)
+        .Bind(first + 6, r.Enable)
+        .Bind(first + 7, r.Flag);
+}
+
+std::string InsertSql(size_t rows)
+{
+    std::string sql = "insert into obk (pkey, move, score, win, draw, lost, enable, flag) values ";
+    for (size_t i = 0; i < rows; ++i)
+        sql += i == 0 ? "(?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?)";
+    return sql;
+}
+
+} // namespace
+
+void TBookFile::Insert(const TBookRow* rows, size_t count)
+{
+    size_t i = 0;
+    if (count >= kInsertBatch) {
+        static const std::string batchSql = InsertSql(kInsertBatch);
+        TSqliteStatement& batch = Statement(m_InsertBatch, batchSql.c_str());
+        for (; i + kInsertBatch <= count; i += kInsertBatch) {
+            for (size_t k = 0; k < kInsertBatch; ++k)
+                BindRow(batch, static_cast<int>(k * 8 + 1), rows[i + k]);
+            batch.Run();
+        }
+    }
+    if (i == count)
+        return;
+    static const std::string oneSql = InsertSql(1);
+    TSqliteStatement& one = Statement(m_Insert, oneSql.c_str());
+    for (; i < count; ++i) {
+        BindRow(one, 1, rows[i]);
+        one.Run();
+    }
 }
 
 void TBookFile::Update(const TBookRow& r)

@@ -31,6 +31,10 @@ public:
     std::vector<TBookRow> Select(const std::string& key);
     bool Exists(const std::string& key, int move);
     void Insert(const TBookRow& row);
+    // Inserts rows in the order given; kInsertBatch of them at a time go in
+    // one statement (a made book inserts millions).
+    static constexpr size_t kInsertBatch = 16;
+    void Insert(const TBookRow* rows, size_t count);
     // Sets score, win, draw, lost and enable of the row (key, move); flag stays.
     void Update(const TBookRow& row);
     void Delete(const std::string& key, int move);
@@ -44,5 +48,5 @@ private:
     TSqliteStatement& Statement(std::unique_ptr<TSqliteStatement>& slot, const char* sql);
 
     std::unique_ptr<TSqliteDatabase> m_Db;
-    std::unique_ptr<TSqliteStatement> m_Select, m_Exists, m_Insert, m_Update, m_Delete;
+    std::unique_ptr<TSqliteStatement> m_Select, m_Exists, m_Insert, m_InsertBatch, m_Update, m_Delete;
 };

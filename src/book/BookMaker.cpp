@@ -7,13 +7,30 @@
 #include "rules/ccKeys.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <sys/mman.h>
+#include <thread>
+#include <unistd.h>
 
 void TccBook::Count(CBookMove& e, const BookSample& s) const
 {
+    if (e.count == 0) {
+        e.ply = s.Ply;
+        e.parity = s.Parity;
+    }
     ++e.count;
     if (s.Result > 0) {
         ++e.win;
@@ -27,30 +44,197 @@ void TccBook::Count(CBookMove& e, const BookSample& s) const
     }
 }
 
+size_t CBookMap::SlotOf(uint64_t key) const
+{
+    // Fibonacci hashing: the top bits of the product, spread over the table.
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> m_Shift);
+}
+
+void CBookMap::TFree::operator()(TSlot* p) const
+{
+    std::free(p);
+}
+
+void CBookMap::Prefetch(uint64_t key) const
+{
+    if (m_SlotCount != 0)
+        __builtin_prefetch(&m_Slots[SlotOf(key)]);
+}
+
+void CBookMap::PrefetchMoves(int slot) const
+{
+    __builtin_prefetch(&Node(m_Slots[static_cast<size_t>(slot)].FirstMove));
+}
+
+int CBookMap::Find(uint64_t key) const
+{
+    if (m_SlotCount == 0)
+        return -1;
+    const size_t mask = m_SlotCount - 1;
+    for (size_t i = SlotOf(key);; i = (i + 1) & mask) {
+        const TSlot& slot = m_Slots[i];
+        if (slot.FirstMove == 0)
+            return -1;
+        if (slot.Key == key)
+            return static_cast<int>(i);
+    }
+}
+
+void CBookMap::Grow()
+{
+    const size_t size = m_SlotCount == 0 ? 1024 : m_SlotCount * 2;
+    constexpr size_t kHugePage = size_t {2} << 20;
+    const size_t bytes = (size * sizeof(TSlot) + kHugePage - 1) / kHugePage * kHugePage;
+    std::unique_ptr<TSlot[], TFree> slots(static_cast<TSlot*>(std::aligned_alloc(kHugePage, bytes)));
+    if (!slots)
+        throw std::bad_alloc();
+    ::madvise(slots.get(), bytes, MADV_HUGEPAGE);
+    std::memset(static_cast<void*>(slots.get()), 0, size * sizeof(TSlot));
+    std::swap(slots, m_Slots);
+    const size_t oldCount = m_SlotCount;
+    m_SlotCount = size;
+    m_Shift = 64 - std::countr_zero(size);
+    const size_t mask = size - 1;
+    for (size_t n = 0; n < oldCount; ++n) {
+        const TSlot& slot = slots[n];
+        if (slot.FirstMove == 0)
+            continue;
+        size_t i = SlotOf(slot.Key);
+        while (m_Slots[i].FirstMove != 0)
+            i = (i + 1) & mask;
+        m_Slots[i] = slot;
+    }
+}
+
+uint32_t CBookMap::NewNode(uint16_t move, uint32_t next)
+{
+    if ((m_Nodes >> kChunkBits) == m_Chunks.size())
+        m_Chunks.push_back(std::make_unique<TMoveNode[]>(size_t {1} << kChunkBits));
+    ++m_Nodes;
+    Node(m_Nodes) = TMoveNode {CBookMove {}, move, next};
+    return m_Nodes;
+}
+
+CBookMove& CBookMap::Insert(uint64_t key, uint16_t move)
+{
+    if ((m_Count + 1) * 4 > m_SlotCount * 3)
+        Grow();
+    const size_t mask = m_SlotCount - 1;
+    size_t i = SlotOf(key);
+    while (m_Slots[i].FirstMove != 0)
+        i = (i + 1) & mask;
+    const uint32_t node = NewNode(move, 0);
+    m_Slots[i] = TSlot {key, node};
+    ++m_Count;
+    return Node(node).Entry;
+}
+
+CBookMove* CBookMap::FindMove(int slot, uint16_t move)
+{
+    for (uint32_t n = m_Slots[static_cast<size_t>(slot)].FirstMove; n != 0; n = Node(n).Next)
+        if (Node(n).Code == move)
+            return &Node(n).Entry;
+    return nullptr;
+}
+
+CBookMove& CBookMap::InsertMove(int slot, uint16_t move)
+{
+    TSlot& s = m_Slots[static_cast<size_t>(slot)];
+    s.FirstMove = NewNode(move, s.FirstMove);
+    return Node(s.FirstMove).Entry;
+}
+
+void CBookMap::MovesFrom(uint32_t first, TMoveList& moves) const
+{
+    moves.clear();
+    for (uint32_t n = first; n != 0; n = Node(n).Next)
+        moves.emplace_back(Node(n).Code, Node(n).Entry);
+    std::sort(moves.begin(), moves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+CBookMoveMap CBookMap::at(uint64_t key) const
+{
+    const int slot = m_Sorted ? -1 : Find(key);
+    if (slot < 0)
+        throw std::out_of_range("no such position");
+    TMoveList moves;
+    MovesFrom(m_Slots[static_cast<size_t>(slot)].FirstMove, moves);
+    return CBookMoveMap(moves.begin(), moves.end());
+}
+
+void CBookMap::SortByKey()
+{
+    TSlot* begin = m_Slots.get();
+    TSlot* end = std::remove_if(begin, begin + m_SlotCount, [](const TSlot& s) { return s.FirstMove == 0; });
+    std::sort(begin, end, [](const TSlot& a, const TSlot& b) { return a.Key < b.Key; });
+    m_SlotCount = static_cast<size_t>(end - begin);
+    m_Sorted = true;
+}
+
+void CBookMap::SortedMoves(size_t n, TMoveList& moves) const
+{
+    // The pool is met in key order, that is at random: ask for what comes next.
+    constexpr size_t kAhead = 8;
+    if (n + kAhead < m_SlotCount)
+        __builtin_prefetch(&Node(m_Slots[n + kAhead].FirstMove));
+    MovesFrom(m_Slots[n].FirstMove, moves);
+}
+
+void CBookMap::clear()
+{
+    m_Slots.reset();
+    m_SlotCount = 0;
+    std::vector<std::unique_ptr<TMoveNode[]>>().swap(m_Chunks);
+    m_Nodes = 0;
+    m_Count = 0;
+    m_Shift = 64;
+    m_Sorted = false;
+}
+
 void TccBook::AddSample(const BookSample& s)
 {
-    auto add = [&](CBookMoveMap& moves, uint16_t move) {
-        auto [it, inserted] = moves.try_emplace(move);
-        if (inserted) {
-            it->second.ply = s.Ply;
-            it->second.parity = s.Parity;
-        }
-        Count(it->second, s);
+    auto add = [&](int slot, uint16_t move) {
+        CBookMove* entry = Map.FindMove(slot, move);
+        if (entry == nullptr)
+            entry = &Map.InsertMove(slot, move);
+        Count(*entry, s);
     };
+    auto insert = [&](uint64_t key, uint16_t move) { Count(Map.Insert(key, move), s); };
+    const int own = Map.Find(s.Key);
     if (s.Key == s.MirrorKey) {
-        CBookMoveMap& moves = Map[s.Key];
-        if (moves.count(s.Move) == 0 && moves.count(s.MirrorMove) != 0)
-            add(moves, s.MirrorMove); // a move and its mirror image are one move here
+        if (own < 0)
+            insert(s.Key, s.Move);
+        else if (Map.FindMove(own, s.Move) == nullptr && Map.FindMove(own, s.MirrorMove) != nullptr)
+            add(own, s.MirrorMove); // a move and its mirror image are one move here
         else
-            add(moves, s.Move);
+            add(own, s.Move);
         return;
     }
-    if (auto own = Map.find(s.Key); own != Map.end())
-        add(own->second, s.Move);
-    else if (auto mirrored = Map.find(s.MirrorKey); mirrored != Map.end())
-        add(mirrored->second, s.MirrorMove);
+    if (own >= 0)
+        add(own, s.Move);
+    else if (const int mirrored = Map.Find(s.MirrorKey); mirrored >= 0)
+        add(mirrored, s.MirrorMove);
     else
-        add(Map[s.Key], s.Move);
+        insert(s.Key, s.Move);
+}
+
+void TccBook::AddGame(const BookSample* samples, size_t count)
+{
+    // The lookups of a game go to memory all at once instead of one by one:
+    // first the slots of its positions, then the moves of those known.
+    for (size_t i = 0; i < count; ++i) {
+        Map.Prefetch(samples[i].Key);
+        Map.Prefetch(samples[i].MirrorKey);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        int slot = Map.Find(samples[i].Key);
+        if (slot < 0)
+            slot = Map.Find(samples[i].MirrorKey);
+        if (slot >= 0)
+            Map.PrefetchMoves(slot);
+    }
+    for (size_t i = 0; i < count; ++i)
+        AddSample(samples[i]);
 }
 
 bool TccBook::Passes(const CBookMove& m) const
@@ -62,21 +246,23 @@ bool TccBook::Passes(const CBookMove& m) const
 void TccBook::WriteBook(TBookFile& book, const std::function<void(int, int)>& progress)
 {
     PositionsWritten = MovesWritten = 0;
-    std::vector<uint64_t> keys;
-    keys.reserve(Map.size());
-    for (const auto& position : Map)
-        keys.push_back(position.first);
-    std::sort(keys.begin(), keys.end());
-    const int total = static_cast<int>(keys.size());
+    Map.SortByKey();
+    const int total = static_cast<int>(Map.size());
     auto transaction = std::make_unique<TSqliteTransaction>(book.Database());
-    int n = 0;
-    for (uint64_t key : keys) {
-        auto position = Map.find(key);
-        ++n;
-        int rows = 0;
-        const std::string keyText = KeyText(key);
-        for (const auto& [move, m] : position->second) {
-            TBookRow row;
+    // Rows wait here to go in together; all of them are in before a commit.
+    std::array<TBookRow, TBookFile::kInsertBatch> pending;
+    size_t waiting = 0;
+    auto flush = [&] {
+        book.Insert(pending.data(), waiting);
+        waiting = 0;
+    };
+    CBookMap::TMoveList moves;
+    std::string keyText;
+    for (int n = 1; n <= total; ++n) {
+        Map.SortedMoves(static_cast<size_t>(n - 1), moves);
+        keyText = KeyText(Map.SortedKey(static_cast<size_t>(n - 1)));
+        for (const auto& [move, m] : moves) {
+            TBookRow& row = pending[waiting++];
             row.Key = keyText;
             row.Move = move;
             row.Score = m.score;
@@ -85,22 +271,24 @@ void TccBook::WriteBook(TBookFile& book, const std::function<void(int, int)>& pr
             row.Lost = m.lost;
             row.Enable = Passes(m) ? 1 : 0;
             row.Flag = 2;
-            book.Insert(row);
-            ++rows;
+            if (waiting == pending.size())
+                flush();
             if (n % 1000 == 0) {
+                flush();
                 transaction->Commit();
                 transaction = std::make_unique<TSqliteTransaction>(book.Database());
             }
         }
-        Map.erase(position); // released once written
-        if (rows > 0) {
+        if (!moves.empty()) {
             ++PositionsWritten;
-            MovesWritten += rows;
+            MovesWritten += static_cast<int>(moves.size());
         }
         if (progress)
             progress(n, total);
     }
+    flush();
     transaction->Commit();
+    Map.clear();
 }
 
 namespace {
@@ -127,28 +315,176 @@ void ListFolder(const std::filesystem::path& folder, bool subDirs, std::vector<s
         ListFolder(child, true, folders);
 }
 
-// A game as the maker takes it: every move read and legal, else no game.
-bool ReadGame(const std::string& path, TccPosition& game, bool& unreadable)
+// Every game of a file, as the maker takes it: each one fails whole when it
+// has an unreadable or illegal move or no move. False when the file cannot be
+// read. A file without anything that looks like a game is one failed game.
+bool ReadGames(const std::string& path, TccPosition& game,
+    const std::function<void(const TccPosition& game, const std::string& result, bool readOk)>& take)
 {
-    unreadable = false;
-    TGameReadNote note;
-    bool loaded;
     if (LowerExtension(path) == ".xqf") {
         std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            unreadable = true;
+        if (!in)
             return false;
-        }
-        loaded = LoadXqfFile(game, path, note);
-    } else {
-        std::string text;
-        if (!ReadPgnFileText(path, text)) {
-            unreadable = true;
-            return false;
-        }
-        loaded = LoadPgnText(game, text, &note);
+        TGameReadNote note;
+        const bool ok = LoadXqfFile(game, path, note) && note.Stop == TGameReadNote::stNone;
+        take(game, game.Result, ok);
+        return true;
     }
-    return loaded && note.Stop == TGameReadNote::stNone;
+    std::string text;
+    if (!ReadPgnFileText(path, text))
+        return false;
+    bool any = false;
+    for (size_t at = 0;;) {
+        game.LoadFen(TccPosition::StartFen);
+        TccPgn pgn;
+        TGameReadNote note;
+        const size_t next = ReadPgnGame(text, at, pgn, game, note);
+        if (pgn.Tagged || note.MovesKept > 0) {
+            any = true;
+            take(game, pgn.Result, note.Stop == TGameReadNote::stNone && game.LastIndex() >= 1);
+        }
+        if (next >= text.size() || next <= at)
+            break;
+        at = next;
+    }
+    if (!any)
+        take(game, std::string(), false);
+    return true;
+}
+
+// What one file gives the book: its games' counts and the samples of the
+// games used, game after game.
+struct TFileBatch {
+    bool Unreadable = false;
+    int Games = 0, Failed = 0, Ignored = 0;
+    std::vector<BookSample> Samples;
+    std::vector<uint32_t> GameEnds; // where each used game's samples end
+};
+
+void ReadFileBatch(const std::string& path, const TBookMakeSettings& settings, TccPosition& game, TFileBatch& batch)
+{
+    batch.Games = batch.Failed = batch.Ignored = 0;
+    batch.Samples.clear();
+    batch.GameEnds.clear();
+    auto take = [&](const TccPosition& g, const std::string& tag, bool readOk) {
+        ++batch.Games;
+        if (!readOk) {
+            ++batch.Failed;
+            return;
+        }
+        std::string result = tag;
+        result.erase(0, result.find_first_not_of(" \t"));
+        result.erase(result.find_last_not_of(" \t") + 1);
+        int red = result == "1-0" ? 1 : result == "0-1" ? -1 : result == "1/2-1/2" ? 0 : 2;
+        if (red == 2 && settings.UndecidedAsDraw)
+            red = 0;
+        if (red == 2 || g.LastIndex() < settings.MinPlies) {
+            ++batch.Ignored;
+            return;
+        }
+        int r = red;
+        for (int s = 1; s <= settings.MaxPly && s <= g.LastIndex(); ++s) {
+            const THistoryMove& before = g.m_MoveList[static_cast<size_t>(s - 1)];
+            const THistoryMove& e = g.m_MoveList[static_cast<size_t>(s)];
+            const TBookKeys keys = GetBookKeys(before.Pieces.data(), before.Side);
+            BookSample& sample = batch.Samples.emplace_back();
+            sample.Key = keys.Key;
+            sample.MirrorKey = keys.MirrorKey;
+            sample.Move = static_cast<uint16_t>(MakeMoveCode(e.SrcSq, e.DstSq));
+            sample.MirrorMove = static_cast<uint16_t>(MirrorMove(sample.Move));
+            sample.Result = r;
+            sample.Parity = (s - 1) % 2;
+            sample.Ply = s;
+            r = -r;
+        }
+        batch.GameEnds.push_back(static_cast<uint32_t>(batch.Samples.size()));
+    };
+    batch.Unreadable = !ReadGames(path, game, take);
+}
+
+// The files of a run, read in list order: on the caller's thread, or once
+// started, by a thread of its own that keeps a bounded number of files ready.
+class TFileReader {
+public:
+    TFileReader(const std::vector<std::string>& files, const TBookMakeSettings& settings)
+        : m_Files(files)
+        , m_Settings(settings)
+    {
+    }
+    ~TFileReader()
+    {
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Stop = true;
+        }
+        m_Changed.notify_all();
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+
+    void Start()
+    {
+        m_Thread = std::thread([this] { Work(); });
+    }
+
+    // The batch of file i; files are asked for in order.
+    void Next(size_t i, TFileBatch& batch)
+    {
+        if (!m_Thread.joinable()) {
+            ReadFileBatch(m_Files[i], m_Settings, m_Game, batch);
+            return;
+        }
+        std::unique_lock lock(m_Mutex);
+        m_Changed.wait(lock, [&] { return !m_Ready.empty(); });
+        batch = std::move(m_Ready.front());
+        m_Ready.pop_front();
+        lock.unlock();
+        m_Changed.notify_all();
+    }
+
+private:
+    static constexpr size_t kAhead = 64;
+
+    void Work()
+    {
+        TccPosition game;
+        for (size_t i = 0; i < m_Files.size(); ++i) {
+            TFileBatch batch;
+            {
+                std::unique_lock lock(m_Mutex);
+                m_Changed.wait(lock, [&] { return m_Stop || m_Ready.size() < kAhead; });
+                if (m_Stop)
+                    return;
+            }
+            ReadFileBatch(m_Files[i], m_Settings, game, batch);
+            const bool last = batch.Unreadable;
+            {
+                std::lock_guard lock(m_Mutex);
+                m_Ready.push_back(std::move(batch));
+            }
+            m_Changed.notify_all();
+            if (last)
+                return; // the run ends there
+        }
+    }
+
+    const std::vector<std::string>& m_Files;
+    const TBookMakeSettings& m_Settings;
+    TccPosition m_Game;
+    std::thread m_Thread;
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::deque<TFileBatch> m_Ready;
+    bool m_Stop = false;
+};
+
+void FlushToDisk(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 std::string Format(int id, int a = 0, int b = 0, int c = 0, int d = 0, int e = 0, int f = 0)
@@ -197,7 +533,7 @@ TBookMaker::TOutcome TBookMaker::Run(const TBookMakeSettings& settings)
 {
     Error.clear();
     LogLines.clear();
-    Files = Failed = Ignored = PositionsWritten = MovesWritten = 0;
+    Files = Games = Failed = Ignored = PositionsWritten = MovesWritten = 0;
     std::error_code ec;
     if (std::filesystem::exists(settings.BookPath, ec)) {
         Error = "开局库文件(" + settings.BookPath + ")已经存在，请换一个文件名。";
@@ -210,6 +546,9 @@ TBookMaker::TOutcome TBookMaker::Run(const TBookMakeSettings& settings)
         Error = e.what();
         return omRefused;
     }
+    // The new book is nothing until the run ends: its commits are not waited
+    // for one by one; the finished file is flushed to disk once, at the end.
+    book->Database().Exec("PRAGMA synchronous=OFF");
     Say(LoadStr(4001));
     const std::vector<std::string> files = ListGameFiles(settings.Folder, settings.IncludeSubDirs);
     if (files.empty())
@@ -223,44 +562,28 @@ TBookMaker::TOutcome TBookMaker::Run(const TBookMakeSettings& settings)
     Say(Format(4002, Files));
     Say(LoadStr(4003));
 
-    TccPosition game;
+    // Files are read (and their games replayed) ahead, on a second thread
+    // when there is a second core, and taken in list order: the book is the
+    // same either way.
+    TFileReader reader(files, settings);
+    if (settings.ReadAhead && std::thread::hardware_concurrency() > 1)
+        reader.Start();
+    TFileBatch batch;
     for (size_t i = 0; i < files.size(); ++i) {
-        bool unreadable = false;
-        if (!ReadGame(files[i], game, unreadable)) {
-            if (unreadable) {
-                Error = "无法读取棋谱文件(" + files[i] + ")，制作中断，开局库中没有写入着法。";
-                Say(Error);
-                WriteLogFile(settings);
-                return omCutShort;
-            }
-            ++Failed;
-        } else {
-            std::string result = game.Result;
-            result.erase(0, result.find_first_not_of(" \t"));
-            result.erase(result.find_last_not_of(" \t") + 1);
-            int red = result == "1-0" ? 1 : result == "0-1" ? -1 : result == "1/2-1/2" ? 0 : 2;
-            if (red == 2 && settings.UndecidedAsDraw)
-                red = 0;
-            if (red == 2 || game.LastIndex() < builder.MinPlies) {
-                ++Ignored;
-            } else {
-                int r = red;
-                for (int s = 1; s <= builder.MaxPly && s <= game.LastIndex(); ++s) {
-                    const THistoryMove& before = game.m_MoveList[static_cast<size_t>(s - 1)];
-                    const THistoryMove& e = game.m_MoveList[static_cast<size_t>(s)];
-                    const TBookKeys keys = GetBookKeys(before.Pieces.data(), before.Side);
-                    BookSample sample;
-                    sample.Key = keys.Key;
-                    sample.MirrorKey = keys.MirrorKey;
-                    sample.Move = static_cast<uint16_t>(MakeMoveCode(e.SrcSq, e.DstSq));
-                    sample.MirrorMove = static_cast<uint16_t>(MirrorMove(sample.Move));
-                    sample.Result = r;
-                    sample.Parity = (s - 1) % 2;
-                    sample.Ply = s;
-                    builder.AddSample(sample);
-                    r = -r;
-                }
-            }
+        reader.Next(i, batch);
+        if (batch.Unreadable) {
+            Error = "无法读取棋谱文件(" + files[i] + ")，制作中断，开局库中没有写入着法。";
+            Say(Error);
+            WriteLogFile(settings);
+            return omCutShort;
+        }
+        Games += batch.Games;
+        Failed += batch.Failed;
+        Ignored += batch.Ignored;
+        uint32_t from = 0;
+        for (uint32_t end : batch.GameEnds) {
+            builder.AddGame(batch.Samples.data() + from, end - from);
+            from = end;
         }
         if (Progress)
             Progress(static_cast<int>(i + 1), Files);
@@ -276,6 +599,7 @@ TBookMaker::TOutcome TBookMaker::Run(const TBookMakeSettings& settings)
         return omCutShort;
     }
     book.reset();
+    FlushToDisk(settings.BookPath);
     PositionsWritten = builder.PositionsWritten;
     MovesWritten = builder.MovesWritten;
     const long long ms
@@ -284,7 +608,7 @@ TBookMaker::TOutcome TBookMaker::Run(const TBookMakeSettings& settings)
     char elapsed[80];
     std::snprintf(elapsed, sizeof elapsed, "%02lld:%02lld:%02lld", hours, minutes, seconds);
     Say(FormatText(4005, elapsed));
-    Say(Format(4006, Files, Failed, Files - Failed, Ignored, PositionsWritten, MovesWritten));
+    Say(Format(4006, Games, Failed, Games - Failed, Ignored, PositionsWritten, MovesWritten));
     WriteLogFile(settings);
     return omDone;
 }

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Statistics of one move in one position, as the book maker collects them.
@@ -19,10 +20,78 @@ struct CBookMove {
     int ply = 0; // the ply (from 1) where the move was first met
     int parity = 0; // (ply - 1) mod 2 of that first occurrence
 };
+// The moves of one position by move code (source * 256 + destination).
 using CBookMoveMap = std::map<uint16_t, CBookMove>;
-// Positions by key. Hashed while the games are read (the collection is
-// looked up once per ply); written in ascending key order.
-using CBookMap = std::unordered_map<uint64_t, CBookMoveMap>;
+
+// Positions by key, each with its moves. Looked up once or twice for every ply
+// of every game, so it is one open-addressed table (linear probing) whose
+// slots hold the key and the position's first move, over pooled move entries
+// chained in the order they were met: no allocation per position or move.
+// Read in ascending key and move order by the writer, which sorts the table
+// in place.
+class CBookMap {
+public:
+    // The slot of the position filed under key, or -1.
+    int Find(uint64_t key) const;
+    // Files a new position under key (not in the map) with its first move.
+    CBookMove& Insert(uint64_t key, uint16_t move);
+    // The entry of move in the position of slot, or nullptr.
+    CBookMove* FindMove(int slot, uint16_t move);
+    // A new entry for move in the position of slot, which has no such move yet.
+    CBookMove& InsertMove(int slot, uint16_t move);
+    // Hints that key is looked up soon, and then its moves.
+    void Prefetch(uint64_t key) const;
+    void PrefetchMoves(int slot) const;
+
+    size_t size() const { return m_Count; }
+    bool empty() const { return m_Count == 0; }
+    size_t count(uint64_t key) const { return Find(key) >= 0 ? 1 : 0; }
+    // The moves of the position filed under key; std::out_of_range if none.
+    CBookMoveMap at(uint64_t key) const;
+
+    // For the writer: turns the table into the list of positions in ascending
+    // key order (no lookups after this), then each one's moves in ascending
+    // move order.
+    using TMoveList = std::vector<std::pair<uint16_t, CBookMove>>;
+    void SortByKey();
+    uint64_t SortedKey(size_t n) const { return m_Slots[n].Key; }
+    void SortedMoves(size_t n, TMoveList& moves) const;
+    void clear();
+
+private:
+    struct TSlot {
+        uint64_t Key;
+        uint32_t FirstMove; // index + 1 into the pool; 0: an empty slot
+    };
+    struct TMoveNode {
+        CBookMove Entry;
+        uint16_t Code;
+        uint32_t Next; // index + 1; 0: the last move of its position
+    };
+    static constexpr int kChunkBits = 16; // the pool grows by chunks, never moved
+    size_t SlotOf(uint64_t key) const;
+    TMoveNode& Node(uint32_t n) { return m_Chunks[(n - 1) >> kChunkBits][(n - 1) & ((1u << kChunkBits) - 1)]; }
+    const TMoveNode& Node(uint32_t n) const
+    {
+        return m_Chunks[(n - 1) >> kChunkBits][(n - 1) & ((1u << kChunkBits) - 1)];
+    }
+    uint32_t NewNode(uint16_t move, uint32_t next);
+    void MovesFrom(uint32_t first, TMoveList& moves) const;
+    void Grow();
+
+    // A power of two, at most three quarters full; in huge pages where the
+    // system has them, as its lookups go all over it.
+    struct TFree {
+        void operator()(TSlot* p) const;
+    };
+    std::unique_ptr<TSlot[], TFree> m_Slots;
+    size_t m_SlotCount = 0;
+    std::vector<std::unique_ptr<TMoveNode[]>> m_Chunks;
+    uint32_t m_Nodes = 0;
+    size_t m_Count = 0;
+    int m_Shift = 64;
+    bool m_Sorted = false;
+};
 
 // What one ply of one game adds.
 struct BookSample {
@@ -58,9 +127,11 @@ public:
     // image was met first; in a position that is its own mirror image a move
     // and its mirror image are one move.
     void AddSample(const BookSample& sample);
+    // AddSample of each of the plies of a game, in order.
+    void AddGame(const BookSample* samples, size_t count);
     // Writes every move of the map into the book (enabled when it passes the
     // thresholds of its stage), in ascending key and move order, committing
-    // every 1,000 positions and releasing each position once written.
+    // every 1,000 positions and emptying the map at the end.
     // progress(done, total) after each position.
     void WriteBook(TBookFile& book, const std::function<void(int, int)>& progress = {});
     // Whether a move passes the thresholds of the stage of its first ply.
@@ -79,6 +150,9 @@ struct TBookMakeSettings {
     int MaxPly = 50;
     int MinPlies = 50;
     TBookStage Stages[3] = {{100, 50, 30}, {8, 5, 3}, {5, 3, 2}};
+    // Read the files on a second thread while the games are collected (when
+    // the machine has a second core); the book is the same either way.
+    bool ReadAhead = true;
 };
 
 // The game files of a folder: .pgn and .xqf (any case), the folder's own
@@ -105,7 +179,10 @@ public:
     TOutcome Run(const TBookMakeSettings& settings);
 
     std::string Error; // UTF-8
-    int Files = 0, Failed = 0, Ignored = 0;
+    int Files = 0; // game files listed
+    // Games read (one a file, or each game of a file holding several), of
+    // them failed (not read whole) and ignored (no result, too short).
+    int Games = 0, Failed = 0, Ignored = 0;
     int PositionsWritten = 0, MovesWritten = 0;
     std::vector<std::string> LogLines; // UTF-8, as told
 

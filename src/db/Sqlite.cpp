@@ -82,6 +82,22 @@ TSqliteStatement& TSqliteStatement::Bind(const char* name, int64_t value)
     return *this;
 }
 
+TSqliteStatement& TSqliteStatement::Bind(int index, int64_t value)
+{
+    const int rc = sqlite3_bind_int64(m_Statement, index, value);
+    if (rc != SQLITE_OK)
+        Fail(rc);
+    return *this;
+}
+
+TSqliteStatement& TSqliteStatement::BindUncopied(int index, std::string_view text)
+{
+    const int rc = sqlite3_bind_text(m_Statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    if (rc != SQLITE_OK)
+        Fail(rc);
+    return *this;
+}
+
 TSqliteStatement& TSqliteStatement::Bind(const char* name, std::string_view text)
 {
     const int rc = sqlite3_bind_text(

@@ -35,6 +35,10 @@ public:
 
     TSqliteStatement& Bind(const char* name, int64_t value);
     TSqliteStatement& Bind(const char* name, std::string_view text);
+    // By position (from 1), for statements run very often. Text bound this
+    // way is not copied: it must stay as it is until the statement has run.
+    TSqliteStatement& Bind(int index, int64_t value);
+    TSqliteStatement& BindUncopied(int index, std::string_view text);
     // The next row: true while there is one, false when the statement is done.
     bool Step();
     // Ready to run again, with the same bindings.

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::vector<std::string> SplitTextLines(const std::string& text)
 {
@@ -478,12 +480,37 @@ bool LoadPgnText(TccPosition& position, std::string_view text, TGameReadNote* no
 
 bool ReadPgnFileText(const std::string& path, std::string& gbkText)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Read in one go: a book is made from tens of thousands of small files.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    gbkText = FileTextAsGbk(bytes.str());
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    std::string bytes(static_cast<size_t>(info.st_size), '\0');
+    size_t got = 0;
+    for (;;) {
+        if (got == bytes.size())
+            bytes.resize(bytes.size() + 4096); // the file grew meanwhile
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    if (GuessTextEncoding(bytes) == teGbk)
+        gbkText = std::move(bytes);
+    else
+        gbkText = FileTextAsGbk(bytes);
     return true;
 }
 

@@ -2,8 +2,6 @@
 
 #include "rules/Assert.h"
 
-#include <cstdio>
-
 namespace {
 
 constexpr uint64_t kKeyData[14 * 256 + 1] = {
@@ -83,8 +81,10 @@ int MirrorMove(int move)
 
 std::string KeyText(uint64_t key)
 {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(key));
+    // "%016llX", written out: a made book formats millions of keys.
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, key >>= 4)
+        text[static_cast<size_t>(i)] = "0123456789ABCDEF"[key & 15];
     return text;
 }
 

@@ -325,15 +325,13 @@ void TccPosition::MakeMoveInto(THistoryMove& entry, int move)
 
 bool TccPosition::RecordMove(int move)
 {
-    THistoryMove entry;
-    MakeMoveInto(entry, move);
-
     bool dropped = false;
     while (LastIndex() > Index) {
         m_MoveList.pop_back();
         dropped = true;
     }
-    m_MoveList.push_back(std::move(entry));
+    // Made in its place: games are read by the hundred thousand.
+    MakeMoveInto(m_MoveList.emplace_back(), move);
     ++Index;
     return dropped;
 }

@@ -40,7 +40,7 @@ TEST(BookMaker, APositionIsFiledOnceUnderTheKeyMetFirst)
     book.AddSample(Sample(7, 7, "h2e2", 1, 1));
     book.AddSample(Sample(7, 7, "b2e2", 1, 3));
     ASSERT_EQ(book.Map.at(7).size(), 1u);
-    const CBookMove& cannon = book.Map.at(7).at(static_cast<uint16_t>(MoveOf("h2e2")));
+    const CBookMove cannon = book.Map.at(7).at(static_cast<uint16_t>(MoveOf("h2e2")));
     EXPECT_EQ(cannon.count, 2);
     EXPECT_EQ(cannon.win, 2);
     EXPECT_EQ(cannon.score, 4);

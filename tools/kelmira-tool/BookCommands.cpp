@@ -18,12 +18,14 @@ constexpr const char* kUsage
       "       kelmira-tool book starter FOLDER OUT [--plies N] [--min-games K]\n"
       "       kelmira-tool book make --dir DIR --out FILE [--maxply N] [--minplies N] [--stage1 G,W,S]\n"
       "                              [--stage2 G,W,S] [--stage3 G,W,S] [--undecided-as-draw] [--no-subdirs]\n"
+      "                              [--one-thread]\n"
       "  query    the moves a book holds for a position (own key, else the mirrored one), best first:\n"
       "           iccs chinese score win draw lost enable\n"
       "  starter  a new book from the .pgn files of a folder: the moves of the first N plies (40)\n"
       "           of every game with a result, kept when played in at least K games (5)\n"
       "  make     the book maker of the window: every move of the first plies, enabled when it reaches\n"
-      "           the thresholds of its stage (games, wins, score; plies 1-2, 3-10, 11 on)\n";
+      "           the thresholds of its stage (games, wins, score; plies 1-2, 3-10, 11 on); files are\n"
+      "           read on a second thread unless --one-thread\n";
 
 int Query(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
@@ -195,6 +197,8 @@ int Make(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
             settings.UndecidedAsDraw = true;
         else if (a == "--no-subdirs")
             settings.IncludeSubDirs = false;
+        else if (a == "--one-thread")
+            settings.ReadAhead = false;
         else
             ok = false;
         if (!ok) {

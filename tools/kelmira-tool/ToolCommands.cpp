@@ -26,6 +26,7 @@ constexpr const char* kUsage
       "  pgn FILE --list              one line per game: number, red, black, result, event,\n"
       "                               date, moves (tab-separated)\n"
       "  mxq FILE | xqf FILE          an MXQ or XQF game file as the Open command loads it\n"
+      "  games OUT_DIR --count N ...   random legal games for benchmarks (see kelmira-tool games)\n"
       "FEN is any text with a space (board and side), or startpos.\n";
 
 // Sets up pos from a FEN argument; reports to err and returns false when it cannot be read.

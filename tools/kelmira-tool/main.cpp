@@ -1,4 +1,5 @@
 #include "BookCommands.h"
+#include "GamesCommand.h"
 #include "MatchCommand.h"
 #include "ToolCommands.h"
 
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
         code = RunMatchCommand(args, std::cout, std::cerr);
     } else if (!args.empty() && args[0] == "book") {
         code = RunBookCommand(args, std::cout, std::cerr);
+    } else if (!args.empty() && args[0] == "games") {
+        code = RunGamesCommand(args, std::cout, std::cerr);
     } else {
         code = RunToolCommand(args, std::cout, std::cerr);
     }
