@@ -23,6 +23,7 @@ TCommandStates CommandStatesFor(const TControlState& s)
     c.FileOpen = idle && !s.Linked;
     c.EditPosition = idle && analysisAllowed;
     c.FileNew = !s.Linked;
+    c.MakeBook = idle;
     c.Connect = !s.Linked;
     c.Disconnect = s.Linked;
 

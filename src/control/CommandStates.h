@@ -17,6 +17,7 @@ struct TCommandStates {
     bool MoveNow = false;
     bool Demo = true, DemoPressed = false;
     bool FileOpen = true, EditPosition = true, FileNew = true;
+    bool MakeBook = true; // "制作开局库": in the idle mode only
     bool First = false, PreFive = false, Pre = false, Goto = false, Next = false, NextFive = false, Last = false;
     bool Rollback = false;
     bool Connect = true, Disconnect = false; // the link commands

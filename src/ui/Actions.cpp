@@ -10,6 +10,7 @@ constexpr std::array<TActionInfo, actCount> kActions = {{
     {actFileSave, "保存(&S)", false, 0, nullptr},
     {actFileSaveAs, "另存为(&A)...", false, 0, nullptr},
     {actEditQipuInfo, "编辑棋谱信息", false, 0, nullptr},
+    {actMakeBook, "制作开局库...", false, 0, nullptr},
     {actCopyPosition, "复制局面", false, 0, nullptr},
     {actPastePosition, "粘贴局面", false, 0, nullptr},
     {actCopyGameList, "复制棋谱", false, 0, nullptr},
@@ -59,7 +60,7 @@ const std::array<TActionInfo, actCount>& ActionTable()
 const std::vector<TActionLayout>& MenuLayout()
 {
     static const std::vector<TActionLayout> menus = {
-        {"文件(&F)", {actFileNew, actFileOpen, actFileSave, actFileSaveAs, actEditQipuInfo}},
+        {"文件(&F)", {actFileNew, actFileOpen, actFileSave, actFileSaveAs, actEditQipuInfo, sep, actMakeBook}},
         {"游戏(&G)",
             {actRollback, sep, actFirstMove, actPreFiveMove, actPreMove, actGotoMove, actNextMove, actNextFiveMove,
                 actLastMove, sep, actDemo, actReverseBoard, actViewTimer, sep, actExit}},

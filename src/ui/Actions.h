@@ -11,6 +11,7 @@ enum TActionId : int {
     actFileSave,
     actFileSaveAs,
     actEditQipuInfo,
+    actMakeBook,
     actCopyPosition,
     actPastePosition,
     actCopyGameList,

@@ -3,35 +3,43 @@
 #include "rules/StringTable.h"
 #include "ui/Dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStringList>
 
+QWidget* TMessageBoxPrompt::Owner() const
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return m_Parent;
+}
+
 void TMessageBoxPrompt::ErrorBox(const QString& text)
 {
-    QMessageBox::critical(m_Parent, QString::fromUtf8(LoadStr(900)), text);
+    QMessageBox::critical(Owner(), QString::fromUtf8(LoadStr(900)), text);
 }
 
 void TMessageBoxPrompt::Information(const QString& title, const QString& text)
 {
-    QMessageBox::information(m_Parent, title, text);
+    QMessageBox::information(Owner(), title, text);
 }
 
 void TMessageBoxPrompt::Error(const QString& title, const QString& text)
 {
-    QMessageBox::critical(m_Parent, title, text);
+    QMessageBox::critical(Owner(), title, text);
 }
 
 void TMessageBoxPrompt::Message(const QString& title, const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, m_Parent);
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, Owner());
     box.exec();
 }
 
 bool TMessageBoxPrompt::Question(const QString& title, const QString& text)
 {
-    return QMessageBox::question(m_Parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return QMessageBox::question(Owner(), title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
 }
 
@@ -52,12 +60,12 @@ QString QtFilter(const QString& filter)
 
 QString TMessageBoxPrompt::OpenFileName(const QString& title, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(m_Parent, title, QString(), QtFilter(filter));
+    return QFileDialog::getOpenFileName(Owner(), title, QString(), QtFilter(filter));
 }
 
 QString TMessageBoxPrompt::SaveFileName(const QString& title, const QString& filter)
 {
-    QString name = QFileDialog::getSaveFileName(m_Parent, title, QString(), QtFilter(filter));
+    QString name = QFileDialog::getSaveFileName(Owner(), title, QString(), QtFilter(filter));
     if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".pgn");
     return name;
@@ -67,7 +75,7 @@ QString TMessageBoxPrompt::SaveFileName(const QString& title, const QString& fil
 
 bool TMessageBoxPrompt::EditLevel(TEngineLevel& level)
 {
-    TfrmEngineLevel dialog(level, m_Parent);
+    TfrmEngineLevel dialog(level, Owner());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     level = dialog.Result();
@@ -76,7 +84,7 @@ bool TMessageBoxPrompt::EditLevel(TEngineLevel& level)
 
 bool TMessageBoxPrompt::AskMoveNumber(int low, int high, int& value)
 {
-    TfrmGotoMove dialog(low, high, value, m_Parent);
+    TfrmGotoMove dialog(low, high, value, Owner());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     value = dialog.Value();
@@ -85,7 +93,7 @@ bool TMessageBoxPrompt::AskMoveNumber(int low, int high, int& value)
 
 bool TMessageBoxPrompt::AdjustLeftTime(int32_t& red, int32_t& black)
 {
-    TfrmAdjustLeftTime dialog(red, black, m_Parent);
+    TfrmAdjustLeftTime dialog(red, black, Owner());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     red = dialog.RedValue();
@@ -96,13 +104,13 @@ bool TMessageBoxPrompt::AdjustLeftTime(int32_t& red, int32_t& black)
 bool TMessageBoxPrompt::EditGameInfo(TccPosition& game)
 {
     // The dialog writes the tags back itself, on "确定" only.
-    TfrmEditQipuInfo dialog(game, m_Parent);
+    TfrmEditQipuInfo dialog(game, Owner());
     return dialog.exec() == QDialog::Accepted;
 }
 
 bool TMessageBoxPrompt::ChooseGame(const QString& file, const std::vector<TPgnGameSummary>& games, int& index)
 {
-    TfrmGameList dialog(file, games, m_Parent);
+    TfrmGameList dialog(file, games, Owner());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     index = dialog.Chosen();
@@ -111,7 +119,7 @@ bool TMessageBoxPrompt::ChooseGame(const QString& file, const std::vector<TPgnGa
 
 bool TMessageBoxPrompt::EditBookMove(TBookMoveEntry& entry, bool adding)
 {
-    TfrmEditBookMove dialog(entry, adding, m_Parent);
+    TfrmEditBookMove dialog(entry, adding, Owner());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     dialog.WriteTo(entry);

@@ -52,7 +52,8 @@ public:
     virtual bool EditBookMove(TBookMoveEntry& /*entry*/, bool /*adding*/) { return false; }
 };
 
-// The real prompts: Qt message boxes and the program's dialogs over the parent.
+// The real prompts: Qt message boxes and the program's dialogs over the
+// parent, or over the modal dialog that is up.
 class TMessageBoxPrompt : public IPrompt {
 public:
     explicit TMessageBoxPrompt(QWidget* parent = nullptr)
@@ -77,5 +78,9 @@ public:
     bool EditBookMove(TBookMoveEntry& entry, bool adding) override;
 
 private:
+    // What a box or dialog stands over: the modal dialog that is up (a box
+    // from a dialog belongs over the dialog), else the parent.
+    QWidget* Owner() const;
+
     QPointer<QWidget> m_Parent;
 };

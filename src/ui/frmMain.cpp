@@ -7,6 +7,7 @@
 #include "rules/StringTable.h"
 #include "ui/BookPanel.h"
 #include "ui/ClockPanel.h"
+#include "ui/MakeBookDialog.h"
 #include "ui/Prompt.h"
 #include "ui/RecordPanel.h"
 #include "ui/SearchLinePanel.h"
@@ -124,6 +125,7 @@ void TfrmMain::BuildActions()
         {actFileSave, [this](bool) { FileSave(); }},
         {actFileSaveAs, [this](bool) { FileSaveAs(); }},
         {actEditQipuInfo, [this](bool) { EditQipuInfo(); }},
+        {actMakeBook, [this](bool) { MakeBook(); }},
         {actCopyPosition, [this](bool) { CopyPosition(); }},
         {actPastePosition, [this](bool) { PastePosition(); }},
         {actCopyGameList, [this](bool) { CopyGameList(); }},
@@ -445,6 +447,7 @@ void TfrmMain::ShowCommands()
         {actLastMove, c.Last},
         {actRollback, c.Rollback},
         {actFileOpen, c.FileOpen},
+        {actMakeBook, c.MakeBook},
         {actPastePosition, c.FileOpen && m_ClipHasText},
         {actPasteGameList, c.FileOpen && m_ClipHasText},
     };
@@ -620,6 +623,13 @@ void TfrmMain::EditQipuInfo()
         return;
     ShowRecord();
     m_Document.JournalTags(m_Controller.Game);
+}
+
+void TfrmMain::MakeBook()
+{
+    // Made for each opening and gone when it closes; its close waits for a run to end.
+    TfrmMakeBook dialog(m_Prompt, this);
+    dialog.exec();
 }
 
 void TfrmMain::CopyPosition()

@@ -101,6 +101,8 @@ private:
     void FileSave();
     void FileSaveAs();
     void EditQipuInfo();
+    // "制作开局库": the dialog, modal.
+    void MakeBook();
     void CopyPosition();
     void PastePosition();
     void CopyGameList();

@@ -20,11 +20,11 @@ TEST(CommandStates, WhatEachModeLetsTheUserDo)
 {
     struct Case {
         TGameMode mode;
-        bool clicks, aiSides, analyze, fileOpen;
+        bool clicks, aiSides, analyze, fileOpen, makeBook;
     };
-    for (const Case& c : {Case {gmIdle, true, true, true, true}, Case {gmThinking, false, true, false, false},
-             Case {gmPondering, true, true, true, false}, Case {gmAnalyzing, true, true, true, false},
-             Case {gmDemo, false, false, false, false}}) {
+    for (const Case& c : {Case {gmIdle, true, true, true, true, true},
+             Case {gmThinking, false, true, false, false, false}, Case {gmPondering, true, true, true, false, false},
+             Case {gmAnalyzing, true, true, true, false, false}, Case {gmDemo, false, false, false, false, false}}) {
         const TCommandStates s = CommandStatesFor(State(c.mode, -1));
         EXPECT_EQ(s.BoardClicks, c.clicks) << int(c.mode);
         EXPECT_EQ(s.AiRed, c.aiSides) << int(c.mode);
@@ -32,6 +32,7 @@ TEST(CommandStates, WhatEachModeLetsTheUserDo)
         EXPECT_EQ(s.Analyze, c.analyze) << int(c.mode);
         EXPECT_EQ(s.FileOpen, c.fileOpen) << int(c.mode);
         EXPECT_EQ(s.EditPosition, c.fileOpen) << int(c.mode);
+        EXPECT_EQ(s.MakeBook, c.makeBook) << int(c.mode);
         EXPECT_TRUE(s.FileNew);
     }
 }

@@ -9,6 +9,7 @@
 #include "rules/ccMoveGen.h"
 #include "ui/ClockPanel.h"
 #include "ui/Dialogs.h"
+#include "ui/MakeBookDialog.h"
 #include "ui/Prompt.h"
 #include "ui/RecordPanel.h"
 #include "ui/SearchLinePanel.h"
@@ -30,10 +31,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -252,6 +255,38 @@ TEST_F(MainWindow, NavigationCaptionAndClocks)
     Form->Action(actAnalyzeMode)->trigger(); // released
     EXPECT_EQ(c.EngineRole(), -1);
     EXPECT_TRUE(WaitUntil([&] { return !c.Engine()->FThinking(); }, 5000));
+}
+
+TEST_F(MainWindow, TheBookIsMadeInTheIdleModeOnlyInADialogOfItsOwn)
+{
+    TGameController& c = Form->Controller();
+    QAction* makeBook = Form->Action(actMakeBook);
+    ASSERT_EQ(c.Mode(), gmIdle);
+    EXPECT_TRUE(makeBook->isEnabled());
+    Form->Action(actAnalyzeMode)->trigger();
+    ASSERT_EQ(c.Mode(), gmAnalyzing);
+    EXPECT_FALSE(makeBook->isEnabled());
+    Form->Action(actAnalyzeMode)->trigger(); // released
+    ASSERT_TRUE(WaitUntil([&] { return c.Mode() == gmIdle && !c.Engine()->FThinking(); }, 5000));
+    EXPECT_TRUE(makeBook->isEnabled());
+
+    // The command opens the dialog modally over the window; closed, it is gone.
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TfrmMakeBook*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        seen = true;
+        EXPECT_EQ(dialog->windowTitle(), "制作开局库");
+        EXPECT_EQ(dialog->parentWidget(), Form.get());
+        dialog->btnQuit->click();
+    });
+    poll.start(10);
+    makeBook->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(Form->findChildren<TfrmMakeBook*>().isEmpty());
 }
 
 std::string Slurp(const QString& file)

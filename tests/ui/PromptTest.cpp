@@ -197,6 +197,25 @@ TEST_F(MessageBoxPrompt, PlainMessageAndQuestionWithNoAsTheDefault)
     EXPECT_FALSE(Prompt.Question("提示信息", "确定要删除开局库着法 <炮二平五> 吗?"));
 }
 
+TEST_F(MessageBoxPrompt, ABoxAskedForFromAModalDialogStandsOverIt)
+{
+    QDialog dialog(&Window);
+    QTimer::singleShot(0, &dialog, [&] {
+        AnswerNextDialog<QMessageBox>(
+            [&](QMessageBox* d) {
+                EXPECT_EQ(d->parentWidget(), &dialog);
+                EXPECT_EQ(d->text(), "制作完成！");
+            },
+            true);
+        Prompt.Message("提示信息", "制作完成！");
+        dialog.reject();
+    });
+    dialog.exec();
+    // With no dialog up, over the parent again.
+    AnswerNextDialog<QMessageBox>([&](QMessageBox* d) { EXPECT_EQ(d->parentWidget(), &Window); }, true);
+    Prompt.ErrorBox("开局库文件已经存在");
+}
+
 TEST_F(MessageBoxPrompt, BookMoveDialog)
 {
     TBookMoveEntry entry;
