@@ -11,14 +11,20 @@ TOOL=build/bin/kelmira-tool
 OUT="${2:-assets/book/vantor.obk}"
 [ -x "$TOOL" ] || cmake --build build --target kelmira-tool
 FOLDER="${1:-}"
+TMP=""
+MADE="$(mktemp -u --suffix=.obk)"
+trap 'rm -rf "$TMP" "$MADE" "$MADE.log"' EXIT
 if [ -z "$FOLDER" ]; then
   TMP="$(mktemp -d)"
-  trap 'rm -rf "$TMP"' EXIT
   tar -xJf ../shared/masters/ccpd-masters.tar.xz -C "$TMP"
   FOLDER="$TMP/games"
 fi
-rm -f "$OUT"
-# The moves of the first 60 plies of every game with a result, kept when
-# masters played them in at least 3 games.
-"$TOOL" book starter "$FOLDER" "$OUT" --plies 60 --min-games 3
+rm -f "$OUT" "$OUT.log"
+# The book maker of the window with its default thresholds (plies 1-2: 50
+# games, 30 wins, score 100; plies 3-10: 5, 3, 8; later: 3, 2, 5; games of
+# at least 50 plies with a result), over the first 60 plies; then only the
+# enabled moves are kept, so that the shipped file stays small.
+"$TOOL" book make --dir "$FOLDER" --out "$MADE" --maxply 60
+"$TOOL" book prune "$MADE"
+cp "$MADE" "$OUT"
 ls -l "$OUT"

@@ -33,7 +33,7 @@ public:
     void Insert(const TBookRow& row);
     // Inserts rows in the order given; kInsertBatch of them at a time go in
     // one statement (a made book inserts millions).
-    static constexpr size_t kInsertBatch = 16;
+    static constexpr size_t kInsertBatch = 32;
     void Insert(const TBookRow* rows, size_t count);
     // Sets score, win, draw, lost and enable of the row (key, move); flag stays.
     void Update(const TBookRow& row);

@@ -50,20 +50,30 @@ size_t CBookMap::SlotOf(uint64_t key) const
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> m_Shift);
 }
 
-void CBookMap::TFree::operator()(TSlot* p) const
+void CBookMap::TFree::operator()(void* p) const
 {
     std::free(p);
+}
+
+void* CBookMap::AllocateHuge(size_t bytes)
+{
+    bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = std::aligned_alloc(kHugePage, bytes);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    ::madvise(memory, bytes, MADV_HUGEPAGE);
+    return memory;
 }
 
 void CBookMap::Prefetch(uint64_t key) const
 {
     if (m_SlotCount != 0)
-        __builtin_prefetch(&m_Slots[SlotOf(key)]);
+        __builtin_prefetch(&m_Slots.get()[SlotOf(key)]);
 }
 
 void CBookMap::PrefetchMoves(int slot) const
 {
-    __builtin_prefetch(&Node(m_Slots[static_cast<size_t>(slot)].FirstMove));
+    __builtin_prefetch(&Node(m_Slots.get()[static_cast<size_t>(slot)].FirstMove));
 }
 
 int CBookMap::Find(uint64_t key) const
@@ -72,7 +82,7 @@ int CBookMap::Find(uint64_t key) const
         return -1;
     const size_t mask = m_SlotCount - 1;
     for (size_t i = SlotOf(key);; i = (i + 1) & mask) {
-        const TSlot& slot = m_Slots[i];
+        const TSlot& slot = m_Slots.get()[i];
         if (slot.FirstMove == 0)
             return -1;
         if (slot.Key == key)
@@ -83,12 +93,7 @@ int CBookMap::Find(uint64_t key) const
 void CBookMap::Grow()
 {
     const size_t size = m_SlotCount == 0 ? 1024 : m_SlotCount * 2;
-    constexpr size_t kHugePage = size_t {2} << 20;
-    const size_t bytes = (size * sizeof(TSlot) + kHugePage - 1) / kHugePage * kHugePage;
-    std::unique_ptr<TSlot[], TFree> slots(static_cast<TSlot*>(std::aligned_alloc(kHugePage, bytes)));
-    if (!slots)
-        throw std::bad_alloc();
-    ::madvise(slots.get(), bytes, MADV_HUGEPAGE);
+    THugeArray<TSlot> slots(static_cast<TSlot*>(AllocateHuge(size * sizeof(TSlot))));
     std::memset(static_cast<void*>(slots.get()), 0, size * sizeof(TSlot));
     std::swap(slots, m_Slots);
     const size_t oldCount = m_SlotCount;
@@ -96,20 +101,20 @@ void CBookMap::Grow()
     m_Shift = 64 - std::countr_zero(size);
     const size_t mask = size - 1;
     for (size_t n = 0; n < oldCount; ++n) {
-        const TSlot& slot = slots[n];
+        const TSlot& slot = slots.get()[n];
         if (slot.FirstMove == 0)
             continue;
         size_t i = SlotOf(slot.Key);
-        while (m_Slots[i].FirstMove != 0)
+        while (m_Slots.get()[i].FirstMove != 0)
             i = (i + 1) & mask;
-        m_Slots[i] = slot;
+        m_Slots.get()[i] = slot;
     }
 }
 
 uint32_t CBookMap::NewNode(uint16_t move, uint32_t next)
 {
-    if ((m_Nodes >> kChunkBits) == m_Chunks.size())
-        m_Chunks.push_back(std::make_unique<TMoveNode[]>(size_t {1} << kChunkBits));
+    if (m_Nodes / kChunkNodes == m_Chunks.size())
+        m_Chunks.emplace_back(static_cast<TMoveNode*>(AllocateHuge(kChunkNodes * sizeof(TMoveNode))));
     ++m_Nodes;
     Node(m_Nodes) = TMoveNode {CBookMove {}, move, next};
     return m_Nodes;
@@ -121,17 +126,17 @@ CBookMove& CBookMap::Insert(uint64_t key, uint16_t move)
         Grow();
     const size_t mask = m_SlotCount - 1;
     size_t i = SlotOf(key);
-    while (m_Slots[i].FirstMove != 0)
+    while (m_Slots.get()[i].FirstMove != 0)
         i = (i + 1) & mask;
     const uint32_t node = NewNode(move, 0);
-    m_Slots[i] = TSlot {key, node};
+    m_Slots.get()[i] = TSlot {key, node};
     ++m_Count;
     return Node(node).Entry;
 }
 
 CBookMove* CBookMap::FindMove(int slot, uint16_t move)
 {
-    for (uint32_t n = m_Slots[static_cast<size_t>(slot)].FirstMove; n != 0; n = Node(n).Next)
+    for (uint32_t n = m_Slots.get()[static_cast<size_t>(slot)].FirstMove; n != 0; n = Node(n).Next)
         if (Node(n).Code == move)
             return &Node(n).Entry;
     return nullptr;
@@ -139,7 +144,7 @@ CBookMove* CBookMap::FindMove(int slot, uint16_t move)
 
 CBookMove& CBookMap::InsertMove(int slot, uint16_t move)
 {
-    TSlot& s = m_Slots[static_cast<size_t>(slot)];
+    TSlot& s = m_Slots.get()[static_cast<size_t>(slot)];
     s.FirstMove = NewNode(move, s.FirstMove);
     return Node(s.FirstMove).Entry;
 }
@@ -158,7 +163,7 @@ CBookMoveMap CBookMap::at(uint64_t key) const
     if (slot < 0)
         throw std::out_of_range("no such position");
     TMoveList moves;
-    MovesFrom(m_Slots[static_cast<size_t>(slot)].FirstMove, moves);
+    MovesFrom(m_Slots.get()[static_cast<size_t>(slot)].FirstMove, moves);
     return CBookMoveMap(moves.begin(), moves.end());
 }
 
@@ -176,15 +181,15 @@ void CBookMap::SortedMoves(size_t n, TMoveList& moves) const
     // The pool is met in key order, that is at random: ask for what comes next.
     constexpr size_t kAhead = 8;
     if (n + kAhead < m_SlotCount)
-        __builtin_prefetch(&Node(m_Slots[n + kAhead].FirstMove));
-    MovesFrom(m_Slots[n].FirstMove, moves);
+        __builtin_prefetch(&Node(m_Slots.get()[n + kAhead].FirstMove));
+    MovesFrom(m_Slots.get()[n].FirstMove, moves);
 }
 
 void CBookMap::clear()
 {
     m_Slots.reset();
     m_SlotCount = 0;
-    std::vector<std::unique_ptr<TMoveNode[]>>().swap(m_Chunks);
+    std::vector<THugeArray<TMoveNode>>().swap(m_Chunks);
     m_Nodes = 0;
     m_Count = 0;
     m_Shift = 64;

@@ -54,7 +54,7 @@ public:
     // move order.
     using TMoveList = std::vector<std::pair<uint16_t, CBookMove>>;
     void SortByKey();
-    uint64_t SortedKey(size_t n) const { return m_Slots[n].Key; }
+    uint64_t SortedKey(size_t n) const { return m_Slots.get()[n].Key; }
     void SortedMoves(size_t n, TMoveList& moves) const;
     void clear();
 
@@ -68,25 +68,26 @@ private:
         uint16_t Code;
         uint32_t Next; // index + 1; 0: the last move of its position
     };
-    static constexpr int kChunkBits = 16; // the pool grows by chunks, never moved
+    // The pool grows by chunks of one huge page each, never moved.
+    static constexpr size_t kHugePage = size_t {2} << 20;
+    static constexpr uint32_t kChunkNodes = kHugePage / sizeof(TMoveNode);
+    TMoveNode& Node(uint32_t n) { return m_Chunks[(n - 1) / kChunkNodes].get()[(n - 1) % kChunkNodes]; }
+    const TMoveNode& Node(uint32_t n) const { return m_Chunks[(n - 1) / kChunkNodes].get()[(n - 1) % kChunkNodes]; }
     size_t SlotOf(uint64_t key) const;
-    TMoveNode& Node(uint32_t n) { return m_Chunks[(n - 1) >> kChunkBits][(n - 1) & ((1u << kChunkBits) - 1)]; }
-    const TMoveNode& Node(uint32_t n) const
-    {
-        return m_Chunks[(n - 1) >> kChunkBits][(n - 1) & ((1u << kChunkBits) - 1)];
-    }
     uint32_t NewNode(uint16_t move, uint32_t next);
     void MovesFrom(uint32_t first, TMoveList& moves) const;
     void Grow();
 
-    // A power of two, at most three quarters full; in huge pages where the
-    // system has them, as its lookups go all over it.
+    // Memory in huge pages where the system has them: lookups go all over it.
     struct TFree {
-        void operator()(TSlot* p) const;
+        void operator()(void* p) const;
     };
-    std::unique_ptr<TSlot[], TFree> m_Slots;
+    template <typename T> using THugeArray = std::unique_ptr<T, TFree>;
+    static void* AllocateHuge(size_t bytes);
+
+    THugeArray<TSlot> m_Slots; // a power of two, at most three quarters full
     size_t m_SlotCount = 0;
-    std::vector<std::unique_ptr<TMoveNode[]>> m_Chunks;
+    std::vector<THugeArray<TMoveNode>> m_Chunks;
     uint32_t m_Nodes = 0;
     size_t m_Count = 0;
     int m_Shift = 64;

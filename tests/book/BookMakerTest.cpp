@@ -245,4 +245,97 @@ TEST(BookMaker, UndecidedGamesAsDrawsAnExistingBookAndAnEmptyFolder)
     EXPECT_TRUE(empty.Select(KeyText(GetBookKeys(start.m_Pieces.data(), 0).Key)).empty());
 }
 
+std::string Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST(BookMaker, EveryGameOfAFileCountsAndReadingAheadChangesNothing)
+{
+    const TTempDir dir;
+    std::mt19937 rng(23);
+    std::vector<TccPosition> games;
+    int undecided = 0;
+    for (int i = 0; i < 150; ++i) {
+        undecided += i % 7 == 0 ? 1 : 0;
+        games.push_back(Game(rng, i % 3 == 0 ? "h2e2" : i % 3 == 1 ? "b2e2" : "h0g2", 12 + i % 5));
+        games.back().Result = i % 7 == 0 ? "*" : i % 2 == 0 ? "1-0" : "1/2-1/2";
+    }
+    games[4].m_MoveList[8].ChineseText = Utf8ToGbk("车九平九"); // an illegal eighth move fails that game only
+    // The same games one to a file, and all in one file.
+    std::filesystem::create_directories(dir.Path() / "single");
+    std::filesystem::create_directories(dir.Path() / "together");
+    std::string all;
+    for (size_t i = 0; i < games.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%03zu.pgn", i);
+        std::ofstream((dir.Path() / "single" / name).string(), std::ios::binary) << MakePgnText(games[i]);
+        all += MakePgnText(games[i]) + "\r\n";
+    }
+    std::ofstream((dir.Path() / "together" / "all.pgn").string(), std::ios::binary) << all;
+
+    struct TCase {
+        const char* Folder;
+        bool ReadAhead;
+        const char* Book;
+        int Files;
+    };
+    const TCase cases[] = {
+        {"single", false, "single-1.obk", 150},
+        {"single", true, "single-2.obk", 150},
+        {"together", false, "together-1.obk", 1},
+        {"together", true, "together-2.obk", 1},
+    };
+    for (const TCase& c : cases) {
+        TBookMakeSettings settings;
+        settings.Folder = (dir.Path() / c.Folder).string();
+        settings.BookPath = dir.File(c.Book);
+        settings.MinPlies = 10;
+        settings.ReadAhead = c.ReadAhead;
+        TBookMaker maker;
+        ASSERT_EQ(maker.Run(settings), TBookMaker::omDone) << c.Book << ": " << maker.Error;
+        EXPECT_EQ(maker.Files, c.Files) << c.Book;
+        EXPECT_EQ(maker.Games, 150) << c.Book;
+        EXPECT_EQ(maker.Failed, 1) << c.Book;
+        EXPECT_EQ(maker.Ignored, undecided) << c.Book;
+        EXPECT_GT(maker.MovesWritten, 1000) << c.Book;
+        const std::string counts = "   150个pgn文件, 失败1个, 成功149个, 忽略" + std::to_string(undecided) + "个.";
+        EXPECT_EQ(maker.LogLines.back().rfind(counts, 0), 0u) << maker.LogLines.back();
+        EXPECT_EQ(Bytes(settings.BookPath), Bytes(dir.File("single-1.obk"))) << c.Book << " differs";
+    }
+}
+
+TEST(BookMaker, AFileThatCannotBeReadCutsTheRunShort)
+{
+    for (const bool readAhead : {false, true}) {
+        const TTempDir dir;
+        std::filesystem::create_directories(dir.Path() / "games");
+        std::mt19937 rng(5);
+        for (int i = 0; i < 100; ++i) {
+            TccPosition g = Game(rng, "h2e2", 12);
+            g.Result = "1-0";
+            char name[32];
+            std::snprintf(name, sizeof name, "a%03d.pgn", i);
+            std::ofstream((dir.Path() / "games" / name).string(), std::ios::binary) << MakePgnText(g);
+        }
+        // Listed, but it cannot be opened.
+        std::filesystem::create_symlink(dir.Path() / "gone", dir.Path() / "games" / "b.pgn");
+        TBookMakeSettings settings;
+        settings.Folder = (dir.Path() / "games").string();
+        settings.BookPath = dir.File("cut.obk");
+        settings.MinPlies = 10;
+        settings.ReadAhead = readAhead;
+        TBookMaker maker;
+        ASSERT_EQ(maker.Run(settings), TBookMaker::omCutShort) << readAhead;
+        EXPECT_NE(maker.Error.find("b.pgn"), std::string::npos) << maker.Error;
+        TBookFile book(settings.BookPath);
+        TccPosition start;
+        EXPECT_TRUE(ReadBookMoves(book, start).empty()) << "no rows in a book cut short";
+        const std::string log = GbkToUtf8(Bytes(settings.BookPath + ".log"));
+        EXPECT_NE(log.find("制作中断"), std::string::npos) << log;
+        EXPECT_EQ(log.find("制作开局库完成"), std::string::npos) << log;
+    }
+}
+
 } // namespace

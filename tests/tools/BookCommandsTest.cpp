@@ -105,4 +105,63 @@ TEST(ToolBook, TheShippedStarterBookAnswersTheOpening)
     EXPECT_GE(rows, 5) << "the usual first moves of masters";
 }
 
+TEST(ToolBook, MakeIsTheWindowsMakerAndPruneKeepsTheEnabledMoves)
+{
+    const TTempDir dir;
+    std::filesystem::create_directories(dir.Path() / "games" / "sub");
+    // Twelve plies each; 炮二平五 won twice (once as its mirror image), 马二进三 drawn once.
+    const std::string moves = "1. 炮二平五 马８进７ 2. 马二进三 车９平８ 3. 车一平二 马２进３ 4. 兵七进一 卒７进１ "
+                              "5. 车二进六 炮８平９ 6. 车二平三 炮９退１\n";
+    const std::string mirrored = "1. 炮八平五 马２进３ 2. 马八进七 车１平２ 3. 车九平八 马８进７ 4. 兵三进一 卒３进１ "
+                                 "5. 车八进六 炮２平１ 6. 车八平七 炮１退１\n";
+    const std::string knight = "1. 马二进三 马８进７ 2. 马八进七 马２进３ 3. 车一平二 车９平８ 4. 车九平八 车１平２ "
+                               "5. 兵七进一 卒７进１ 6. 兵三进一 卒３进１\n";
+    std::ofstream((dir.Path() / "games" / "a.pgn").string(), std::ios::binary)
+        << Utf8ToGbk("[Result \"1-0\"]\n" + moves + "\n[Result \"*\"]\n" + moves);
+    std::ofstream((dir.Path() / "games" / "sub" / "b.pgn").string(), std::ios::binary)
+        << Utf8ToGbk("[Result \"1-0\"]\n" + mirrored);
+    std::ofstream((dir.Path() / "games" / "c.PGN").string(), std::ios::binary)
+        << Utf8ToGbk("[Result \"1/2-1/2\"]\n" + knight);
+    const std::string folder = (dir.Path() / "games").string();
+    const std::string out = dir.File("made.obk");
+
+    const TRun made = Book({"book", "make", "--dir", folder, "--out", out, "--minplies", "10", "--stage1", "2,1,3"});
+    ASSERT_EQ(made.Code, 0) << made.Err;
+    // The log lines as the run goes, the counts last: four games (the one
+    // without a result ignored); the two openings share the start position,
+    // the mirrored game is filed under the first.
+    EXPECT_EQ(made.Out.rfind("1. 统计pgn棋谱数量...\n   共有3个棋谱.\n2. 处理pgn棋谱...\n", 0), 0u) << made.Out;
+    EXPECT_NE(
+        made.Out.find("   4个pgn文件, 失败0个, 成功4个, 忽略1个.开局库共有23个局面, 24个着发.\n"), std::string::npos)
+        << made.Out;
+    // Plies 1-2 need two games, a win and score 3: the cannon opening passes, the knight does not.
+    EXPECT_EQ(Book({"book", "query", out, "startpos"}).Out, "h2e2 炮二平五 4 2 0 0 1\nh0g2 马二进三 1 0 1 0 0\n");
+    const TRun again = Book({"book", "make", "--dir", folder, "--out", out});
+    EXPECT_EQ(again.Code, 1);
+    EXPECT_NE(again.Err.find("made.obk"), std::string::npos) << again.Err;
+
+    // The same book without subfolders has one game less; the one-thread run is the same book.
+    const std::string flat = dir.File("flat.obk");
+    ASSERT_EQ(Book({"book", "make", "--dir", folder, "--out", flat, "--minplies", "10", "--no-subdirs", "--one-thread",
+                       "--stage1", "2,1,3", "--stage2", "1,0,1", "--undecided-as-draw", "--maxply", "4"})
+                  .Code,
+        0);
+    EXPECT_EQ(Book({"book", "query", flat, "startpos"}).Out, "h2e2 炮二平五 3 1 1 0 1\nh0g2 马二进三 1 0 1 0 0\n");
+
+    const TRun pruned = Book({"book", "prune", out});
+    ASSERT_EQ(pruned.Code, 0) << pruned.Err;
+    EXPECT_EQ(Book({"book", "query", out, "startpos"}).Out, "h2e2 炮二平五 4 2 0 0 1\n");
+
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>> {
+             {"book", "make", "--dir", folder},
+             {"book", "make", "--dir", folder, "--out", dir.File("x.obk"), "--stage1", "2,1"},
+             {"book", "make", "--dir", folder, "--out", dir.File("x.obk"), "--maxply", "0"},
+             {"book", "prune", dir.File("missing.obk")},
+         }) {
+        const TRun r = Book(bad);
+        EXPECT_EQ(r.Code, 1) << bad.back();
+        EXPECT_FALSE(r.Err.empty());
+    }
+}
+
 } // namespace

@@ -14,4 +14,12 @@ expect illegal-exit "1" "$code"
 expect illegal-stderr "1" "$(grep -c 'illegal move e3e5' /tmp/kelmira-cli-err.$$)"
 rm -f /tmp/kelmira-cli-err.$$
 "$TOOL" >/dev/null 2>&1; expect usage-exit "1" "$?"
+# A generated collection: legal games, two to a file, read whole by the book maker.
+GAMES="$(mktemp -d)"
+expect games "5 games in 3 files" "$("$TOOL" games "$GAMES/g" --count 5 --per-file 2 --seed 3)"
+expect games-files "3" "$(ls "$GAMES/g" | wc -l)"
+expect games-made "   5个pgn文件, 失败0个, 成功5个" \
+  "$("$TOOL" book make --dir "$GAMES/g" --out "$GAMES/g.obk" --minplies 10 --undecided-as-draw | tail -1 | cut -d, -f1-3)"
+"$TOOL" games "$GAMES/h" --count 0 >/dev/null 2>&1; expect games-bad-count "1" "$?"
+rm -rf "$GAMES"
 exit $fail

@@ -1,12 +1,12 @@
 // "制作开局库": the dialog's settings, a run on its worker thread against a run
 // of the book maker itself, refused and empty runs, and a close asked for
 // while a run goes on.
+#include "ui/MakeBookDialog.h"
 #include "TestPositions.h"
 #include "book/BookMaker.h"
 #include "db/Sqlite.h"
 #include "engine/EventWait.h"
 #include "records/PgnWriter.h"
-#include "ui/MakeBookDialog.h"
 #include "ui/Prompt.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +130,6 @@ struct MakeBookDialog : ::testing::Test {
         for (QSpinBox* score : {Dialog->edtMinScore1, Dialog->edtMinScore2, Dialog->edtMinScore3})
             score->setValue(1);
     }
-
 };
 
 TEST_F(MakeBookDialog, DefaultsRangesAndCaptionsOfEveryField)
@@ -169,7 +168,8 @@ TEST_F(MakeBookDialog, DefaultsRangesAndCaptionsOfEveryField)
             for (int row = 0; row < form->rowCount(); ++row) {
                 QLayoutItem* item = form->itemAt(row, QFormLayout::FieldRole);
                 QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
-                if (item && label && (item->widget() == field || (item->layout() && item->layout()->indexOf(field) >= 0)))
+                if (item && label
+                    && (item->widget() == field || (item->layout() && item->layout()->indexOf(field) >= 0)))
                     return qobject_cast<QLabel*>(label->widget())->text();
             }
         return QString();

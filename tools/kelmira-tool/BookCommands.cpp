@@ -19,13 +19,15 @@ constexpr const char* kUsage
       "       kelmira-tool book make --dir DIR --out FILE [--maxply N] [--minplies N] [--stage1 G,W,S]\n"
       "                              [--stage2 G,W,S] [--stage3 G,W,S] [--undecided-as-draw] [--no-subdirs]\n"
       "                              [--one-thread]\n"
+      "       kelmira-tool book prune BOOK\n"
       "  query    the moves a book holds for a position (own key, else the mirrored one), best first:\n"
       "           iccs chinese score win draw lost enable\n"
       "  starter  a new book from the .pgn files of a folder: the moves of the first N plies (40)\n"
       "           of every game with a result, kept when played in at least K games (5)\n"
       "  make     the book maker of the window: every move of the first plies, enabled when it reaches\n"
       "           the thresholds of its stage (games, wins, score; plies 1-2, 3-10, 11 on); files are\n"
-      "           read on a second thread unless --one-thread\n";
+      "           read on a second thread unless --one-thread\n"
+      "  prune    drops the rows that are not enabled and compacts the file (a made book to ship)\n";
 
 int Query(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
@@ -222,6 +224,30 @@ int Make(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     }
 }
 
+int Prune(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (args.size() != 3) {
+        err << kUsage;
+        return 1;
+    }
+    try {
+        TBookFile book(args[2]);
+        if (book.ReadOnly()) {
+            err << "kelmira-tool: the book cannot be written: " << args[2] << "\n";
+            return 1;
+        }
+        book.Database().Exec("delete from obk where enable = 0");
+        book.Database().Exec("vacuum");
+        TSqliteStatement count = book.Database().Prepare("select count(*) from obk");
+        count.Step();
+        out << count.Int(0) << " rows kept in " << args[2] << "\n";
+    } catch (const TSqliteError& e) {
+        err << "kelmira-tool: not a book: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int RunBookCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -232,6 +258,8 @@ int RunBookCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return Starter(args, out, err);
     if (args.size() >= 2 && args[1] == "make")
         return Make(args, out, err);
+    if (args.size() >= 2 && args[1] == "prune")
+        return Prune(args, out, err);
     err << kUsage;
     return 1;
 }
