@@ -78,7 +78,7 @@ void CBookMap::PrefetchMoves(int slot) const
 
 int CBookMap::Find(uint64_t key) const
 {
-    if (m_SlotCount == 0)
+    if (m_SlotCount == 0 || m_Sorted)
         return -1;
     const size_t mask = m_SlotCount - 1;
     for (size_t i = SlotOf(key);; i = (i + 1) & mask) {
@@ -122,6 +122,8 @@ uint32_t CBookMap::NewNode(uint16_t move, uint32_t next)
 
 CBookMove& CBookMap::Insert(uint64_t key, uint16_t move)
 {
+    if (m_Sorted)
+        throw std::logic_error("the book map is sorted for writing: nothing can be added");
     if ((m_Count + 1) * 4 > m_SlotCount * 3)
         Grow();
     const size_t mask = m_SlotCount - 1;
@@ -361,6 +363,7 @@ bool ReadGames(const std::string& path, TccPosition& game,
 // games used, game after game.
 struct TFileBatch {
     bool Unreadable = false;
+    std::string Problem; // why, when known
     int Games = 0, Failed = 0, Ignored = 0;
     std::vector<BookSample> Samples;
     std::vector<uint32_t> GameEnds; // where each used game's samples end
@@ -369,6 +372,7 @@ struct TFileBatch {
 void ReadFileBatch(const std::string& path, const TBookMakeSettings& settings, TccPosition& game, TFileBatch& batch)
 {
     batch.Games = batch.Failed = batch.Ignored = 0;
+    batch.Problem.clear();
     batch.Samples.clear();
     batch.GameEnds.clear();
     auto take = [&](const TccPosition& g, const std::string& tag, bool readOk) {
@@ -404,7 +408,13 @@ void ReadFileBatch(const std::string& path, const TBookMakeSettings& settings, T
         }
         batch.GameEnds.push_back(static_cast<uint32_t>(batch.Samples.size()));
     };
-    batch.Unreadable = !ReadGames(path, game, take);
+    try {
+        batch.Unreadable = !ReadGames(path, game, take);
+    } catch (const std::exception& e) {
+        // Out of memory, say: told like a file that cannot be read.
+        batch.Unreadable = true;
+        batch.Problem = e.what();
+    }
 }
 
 // The files of a run, read in list order: on the caller's thread, or once
@@ -577,7 +587,8 @@ TBookMaker::TOutcome TBookMaker::Run(const TBookMakeSettings& settings)
     for (size_t i = 0; i < files.size(); ++i) {
         reader.Next(i, batch);
         if (batch.Unreadable) {
-            Error = "无法读取棋谱文件(" + files[i] + ")，制作中断，开局库中没有写入着法。";
+            Error = "无法读取棋谱文件(" + files[i] + ")" + (batch.Problem.empty() ? "" : ": " + batch.Problem)
+                + "，制作中断，开局库中没有写入着法。";
             Say(Error);
             WriteLogFile(settings);
             return omCutShort;
@@ -585,10 +596,17 @@ TBookMaker::TOutcome TBookMaker::Run(const TBookMakeSettings& settings)
         Games += batch.Games;
         Failed += batch.Failed;
         Ignored += batch.Ignored;
-        uint32_t from = 0;
-        for (uint32_t end : batch.GameEnds) {
-            builder.AddGame(batch.Samples.data() + from, end - from);
-            from = end;
+        try {
+            uint32_t from = 0;
+            for (uint32_t end : batch.GameEnds) {
+                builder.AddGame(batch.Samples.data() + from, end - from);
+                from = end;
+            }
+        } catch (const std::bad_alloc&) {
+            Error = "内存不足，制作中断，开局库中没有写入着法。";
+            Say(Error);
+            WriteLogFile(settings);
+            return omCutShort;
         }
         if (Progress)
             Progress(static_cast<int>(i + 1), Files);
@@ -597,8 +615,8 @@ TBookMaker::TOutcome TBookMaker::Run(const TBookMakeSettings& settings)
     Say(LoadStr(4004));
     try {
         builder.WriteBook(*book, Progress);
-    } catch (const TSqliteError& e) {
-        Error = e.what();
+    } catch (const std::exception& e) {
+        Error = std::string("写入开局库失败(") + e.what() + ")，制作中断，开局库不完整。";
         Say(Error);
         WriteLogFile(settings);
         return omCutShort;

@@ -172,7 +172,9 @@ public:
         omDone, // the book is written
         omNoFiles, // no game files: the new book holds an empty table
         omRefused, // the book file exists, or cannot be made: Error says why
-        omCutShort, // a file could not be read: Error says which; the book holds no rows
+        // A file could not be read, or memory ran out (the book holds no rows),
+        // or writing the book failed (it is incomplete); Error and the log say so.
+        omCutShort,
     };
     std::function<void(const std::string&)> Log;
     std::function<void(int, int)> Progress;
