@@ -98,6 +98,23 @@ TSqliteStatement& TSqliteStatement::BindUncopied(int index, std::string_view tex
     return *this;
 }
 
+TSqliteStatement& TSqliteStatement::BindNull(const char* name)
+{
+    const int rc = sqlite3_bind_null(m_Statement, ParameterIndex(name));
+    if (rc != SQLITE_OK)
+        Fail(rc);
+    return *this;
+}
+
+TSqliteStatement& TSqliteStatement::BindBlob(const char* name, std::string_view bytes)
+{
+    const int rc = sqlite3_bind_blob(
+        m_Statement, ParameterIndex(name), bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        Fail(rc);
+    return *this;
+}
+
 TSqliteStatement& TSqliteStatement::Bind(const char* name, std::string_view text)
 {
     const int rc = sqlite3_bind_text(
@@ -132,6 +149,18 @@ void TSqliteStatement::Run()
 int64_t TSqliteStatement::Int(int column) const
 {
     return sqlite3_column_int64(m_Statement, column);
+}
+
+std::string TSqliteStatement::Blob(int column) const
+{
+    const void* bytes = sqlite3_column_blob(m_Statement, column);
+    const int size = sqlite3_column_bytes(m_Statement, column);
+    return bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(size)) : std::string();
+}
+
+bool TSqliteStatement::IsNull(int column) const
+{
+    return sqlite3_column_type(m_Statement, column) == SQLITE_NULL;
 }
 
 std::string TSqliteStatement::Text(int column) const

@@ -39,6 +39,9 @@ public:
     // way is not copied: it must stay as it is until the statement has run.
     TSqliteStatement& Bind(int index, int64_t value);
     TSqliteStatement& BindUncopied(int index, std::string_view text);
+    // Bytes, stored as a BLOB (copied).
+    TSqliteStatement& BindBlob(const char* name, std::string_view bytes);
+    TSqliteStatement& BindNull(const char* name);
     // The next row: true while there is one, false when the statement is done.
     bool Step();
     // Ready to run again, with the same bindings.
@@ -48,6 +51,9 @@ public:
 
     int64_t Int(int column) const;
     std::string Text(int column) const;
+    // The bytes of a BLOB (or text) column; empty for NULL.
+    std::string Blob(int column) const;
+    bool IsNull(int column) const;
     int ColumnCount() const;
 
 private:
