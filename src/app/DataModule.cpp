@@ -10,9 +10,9 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <vector>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -91,8 +91,8 @@ std::string KeyOf(const std::string& line)
 
 // Sets keys of one section of an ini file, keeping every other line (and its
 // line ends) as it is; the file and the section are made when missing.
-void WriteIniKeys(const QString& path, const std::string& section,
-    const std::vector<std::pair<std::string, std::string>>& keys)
+void WriteIniKeys(
+    const QString& path, const std::string& section, const std::vector<std::pair<std::string, std::string>>& keys)
 {
     std::vector<std::string> lines;
     {

@@ -1,7 +1,7 @@
 // The program entry: one copy per program folder, then the main window.
 #include "app/Application.h"
+#include "app/DataModule.h"
 #include "app/OneInstance.h"
-#include "app/Settings.h"
 #include "board/ccResource.h"
 #include "ui/Prompt.h"
 #include "ui/frmMain.h"
@@ -51,9 +51,17 @@ int main(int argc, char** argv)
         } catch (const std::exception& e) {
             prompt.ErrorBox(QString::fromStdString(e.what()));
         }
-        const TEngineSettings settings = ReadEngineSettings(programFolder + "vantorgui.ini");
-        TfrmMain frmMain(programFolder, &resource, settings, &prompt);
+        // The settings store first; it lives until the very end (its
+        // destructor writes the two settings the run may have changed).
+        TdmMain dm(programFolder);
+        try {
+            dm.DataModuleCreate();
+        } catch (const std::exception& e) {
+            prompt.ErrorBox(QString::fromStdString(e.what()));
+        }
+        TfrmMain frmMain(programFolder, &resource, dm.Settings, &prompt);
         prompt.SetParent(&frmMain);
+        frmMain.RestoreState(dm);
         // "加载引擎失败!" has been shown: the program ends. Queued, so that a
         // start that fails at once still ends the event loop.
         QObject::connect(

@@ -1,10 +1,15 @@
 #include "control/GameController.h"
 
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include "engine/EventWait.h"
 #include "rules/Gbk.h"
 #include "rules/StringTable.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <stdexcept>
 
@@ -126,6 +131,18 @@ bool TGameController::StartEngine(
     return true;
 }
 
+QString EngineProgramPath(const QString& programFolder, const QString& name)
+{
+    if (QFileInfo(name).isAbsolute())
+        return name;
+    const QString beside = programFolder + name;
+    if (QFileInfo::exists(beside) || name.contains(QLatin1Char('/')))
+        return beside;
+    // A program installed elsewhere, such as Debian's fairy-stockfish.
+    const QString found = QStandardPaths::findExecutable(name);
+    return found.isEmpty() ? beside : found;
+}
+
 void TGameController::StartEngineAsync(const TEngineSettings& settings, const QString& programFolder)
 {
     QString folder = programFolder;
@@ -143,7 +160,7 @@ void TGameController::StartEngineAsync(const TEngineSettings& settings, const QS
         }
         emit EngineStartFinished(ok);
     };
-    m_Engine->Start(programFolder + QString::fromStdString(settings.EngineFileName), folder);
+    m_Engine->Start(EngineProgramPath(programFolder, QString::fromStdString(settings.EngineFileName)), folder);
 }
 
 void TGameController::MyEngineOutput(const TEngineBatch& batch)

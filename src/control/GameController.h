@@ -25,6 +25,11 @@
 // play live in TGameModel, TSearchCoordinator and CommandStatesFor; this class
 // only connects them. Errors are raised as std::runtime_error and reach the
 // application's error box.
+// The engine program a settings name stands for: an absolute path as it is; a
+// name beside the front end when it is there; else a program of that name on
+// PATH; else the name beside the front end (so that the failure names it).
+QString EngineProgramPath(const QString& programFolder, const QString& name);
+
 class TGameController : public QObject, private ISearchHost {
     Q_OBJECT
 public:

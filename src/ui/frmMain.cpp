@@ -269,6 +269,7 @@ void TfrmMain::StartEngine()
 void TfrmMain::EngineStarted(bool ok)
 {
     if (!ok) {
+        m_EngineFailed = true;
         m_Prompt->Error(Str(901), Str(917));
         emit EngineStartFinished(false);
         return;
@@ -294,6 +295,7 @@ void TfrmMain::OpenBooks()
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
+    StoreState();
     m_Books.CloseBooks();
     QMainWindow::closeEvent(event);
 }

@@ -22,6 +22,7 @@ class TSearchLinePanel;
 class TccBackGround;
 class TccBoard;
 class TccResource;
+class TdmMain;
 
 // The main window. It assembles the board panel, the status bar, the menus
 // and toolbars from the action table, and the panels (search lines and their
@@ -61,6 +62,14 @@ public:
 
     // "打开" of a known file (the menu asks for one first).
     void FileOpen(const QString& file);
+    // The state of the last run from the settings store (kept to store it
+    // again when the window closes); the layouts and places only when the
+    // store's database existed before this start.
+    void RestoreState(TdmMain& dm);
+    // Hands the window's state to the store and has it saved: done when the
+    // window closes, unless the engine could not be started.
+    void StoreState();
+
     // "关于": the program, and the credit of the data the starter book is made from.
     static QString AboutText();
 
@@ -140,4 +149,7 @@ private:
     QAction* m_BookCaption = nullptr;
     bool m_ClipHasText = false;
     bool m_EngineUp = false; // the engine has started; its end is worth telling from then on
+    bool m_EngineFailed = false; // the engine could not be started: nothing of this run is stored
+    TdmMain* m_Dm = nullptr; // the settings store, when there is one
+    static constexpr int kLayoutVersion = 1; // of the bars and docks kept by the store
 };

@@ -101,8 +101,8 @@ TEST(DataModule, TheStateComesBackAsItWasStored)
     EXPECT_EQ(dm.BoardSize, 2);
     EXPECT_EQ(std::vector<int>({dm.WindowLeft, dm.WindowTop, dm.WindowWidth, dm.WindowHeight, dm.WindowState}),
         std::vector<int>({11, 22, 1001, 702, 2}));
-    EXPECT_EQ(std::vector<int>({dm.ClockLeft, dm.ClockTop, dm.PvBoardLeft, dm.PvBoardTop}),
-        std::vector<int>({5, 6, 7, 8}));
+    EXPECT_EQ(
+        std::vector<int>({dm.ClockLeft, dm.ClockTop, dm.PvBoardLeft, dm.PvBoardTop}), std::vector<int>({5, 6, 7, 8}));
     EXPECT_TRUE(dm.ClockVisible);
     EXPECT_EQ(dm.Style, 1);
     EXPECT_EQ(dm.Background, 3);
@@ -160,7 +160,9 @@ TEST(DataModule, TheWriteBackKeepsOtherSectionsCommentsAndLineEnds)
     };
     const TCase cases[] = {
         {"; mine\r\n[other]\r\nYtAuto=5\r\n\r\n[engine]\r\nDebugLog=1\r\n\r\n[last]\r\nx=1\r\n",
-            "; mine\r\n[other]\r\nYtAuto=5\r\n\r\n[engine]\r\nDebugLog=1\r\nYtAuto=1\r\nBookAuto=0\r\n\r\n[last]\r\nx=1\r\n"},
+            "; "
+            "mine\r\n[other]\r\nYtAuto=5\r\n\r\n[engine]\r\nDebugLog=1\r\nYtAuto=1\r\nBookAuto=0\r\n\r\n[last]\r\nx="
+            "1\r\n"},
         {"[other]\nk=v\n", "[other]\nk=v\n\n[engine]\nYtAuto=1\nBookAuto=0\n"},
         {"", "[engine]\nYtAuto=1\nBookAuto=0\n"},
     };

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -399,6 +400,29 @@ TEST(Controller, TheAsynchronousStartReturnsAtOnceAndReportsTheEngine)
     ASSERT_TRUE(WaitUntil([&] { return controller.Game.LastIndex() == 1; }));
     EXPECT_EQ(controller.Engine()->EngineName().toStdString(), "fake");
     EXPECT_EQ(started, 1) << "starting the engine starts no new game";
+}
+
+TEST(EngineProgram, AbsoluteBesideTheProgramOrOnThePath)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    QFile beside(folder + "mine");
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    beside.close();
+    beside.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    struct TCase {
+        QString Name, Expected;
+    };
+    const TCase cases[] = {
+        {"/usr/games/anything", "/usr/games/anything"}, // an absolute path as it is
+        {"mine", folder + "mine"}, // beside the front end
+        {"sh", QStandardPaths::findExecutable("sh")}, // on PATH, not beside
+        {"sub/prog", folder + "sub/prog"}, // a relative path stays beside the front end
+        {"no-such-program-anywhere", folder + "no-such-program-anywhere"}, // the failure names it there
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(EngineProgramPath(folder, c.Name), c.Expected) << c.Name.toStdString();
+    EXPECT_FALSE(QStandardPaths::findExecutable("sh").isEmpty());
 }
 
 } // namespace

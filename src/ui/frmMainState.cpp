@@ -1,0 +1,89 @@
+// The main window's state across runs: what it takes from the settings store
+// when it is made, and what it hands back when it closes.
+#include "app/DataModule.h"
+#include "board/ccBoard.h"
+#include "ui/ClockPanel.h"
+#include "ui/Prompt.h"
+#include "ui/frmMain.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+
+namespace {
+
+// The first thing of a window that must stay reachable: its title bar on some screen.
+bool OnSomeScreen(const QRect& frame)
+{
+    const QRect title(frame.topLeft(), QSize(frame.width(), 30));
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(title))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TfrmMain::RestoreState(TdmMain& dm)
+{
+    m_Dm = &dm;
+    // The level, whatever the database held: its defaults are the level's own.
+    m_Level = dm.Level;
+    m_LevelPanel->setText(QString::fromStdString(m_Level.GetDescription()));
+    if (dm.ConfigExisted) {
+        // Bars and docks as the user left them (Qt keeps both in one state).
+        if (!dm.BarLayout.isEmpty())
+            restoreState(dm.BarLayout, kLayoutVersion);
+        if (dm.WindowState == 2) {
+            // Maximised: the size to come back to is in the saved geometry.
+            if (!dm.DockLayout.isEmpty())
+                restoreGeometry(dm.DockLayout);
+            setWindowState(windowState() | Qt::WindowMaximized);
+        } else {
+            const QRect frame(dm.WindowLeft, dm.WindowTop, dm.WindowWidth, dm.WindowHeight);
+            if (OnSomeScreen(frame))
+                move(frame.topLeft());
+            resize(frame.size());
+        }
+        m_ClockPanel->setVisible(dm.ClockVisible);
+        if (m_ClockPanel->isFloating() && OnSomeScreen(QRect(dm.ClockLeft, dm.ClockTop, 100, 30)))
+            m_ClockPanel->move(dm.ClockLeft, dm.ClockTop);
+    }
+    // The buttons take the stored state in every case: their defaults apply on a first start.
+    Action(actReverseBoard)->setChecked(dm.BoardReversed);
+    ReverseBoard(dm.BoardReversed);
+    Action(actPonder)->setChecked(dm.Ponder);
+    m_Controller.SetPonder(dm.Ponder);
+    Action(actOwnBook)->setChecked(dm.OwnBook);
+    m_Controller.SetOwnBook(dm.OwnBook);
+    if (!dm.SetAside.isEmpty())
+        statusBar()->showMessage(
+            QStringLiteral("配置文件已损坏，已改名为 %1，本次使用默认设置。").arg(dm.SetAside), 15000);
+}
+
+void TfrmMain::StoreState()
+{
+    if (!m_Dm || m_EngineFailed)
+        return; // nothing of a run whose engine did not start is kept
+    TdmMain& dm = *m_Dm;
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    dm.WindowLeft = normal.left();
+    dm.WindowTop = normal.top();
+    dm.WindowHeight = normal.height();
+    dm.WindowWidth = normal.width();
+    dm.WindowState = isMaximized() ? 2 : isMinimized() ? 1 : 0;
+    dm.ClockLeft = m_ClockPanel->x();
+    dm.ClockTop = m_ClockPanel->y();
+    dm.ClockVisible = m_ClockPanel->isVisible();
+    dm.BoardReversed = Action(actReverseBoard)->isChecked();
+    dm.Ponder = Action(actPonder)->isChecked();
+    dm.OwnBook = Action(actOwnBook)->isChecked();
+    dm.Level = m_Level;
+    try {
+        dm.SaveConfig(saveState(kLayoutVersion), saveGeometry());
+    } catch (const std::exception& e) {
+        m_Prompt->ErrorBox(QString::fromUtf8(e.what()));
+    }
+}

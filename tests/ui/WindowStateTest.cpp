@@ -1,0 +1,165 @@
+// The window comes back as the user left it: a first start with the
+// defaults, changes, a close, and a second start that restores them; a
+// damaged store still starts; a run whose engine failed stores nothing.
+#include "app/DataModule.h"
+#include "board/ccBoard.h"
+#include "board/ccResource.h"
+#include "db/Sqlite.h"
+#include "ui/Prompt.h"
+#include "ui/RecordPanel.h"
+#include "ui/frmMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+
+namespace {
+
+class TQuietPrompt : public IPrompt {
+public:
+    void ErrorBox(const QString& text) override { Errors << text; }
+    void Information(const QString&, const QString&) override { }
+    void Error(const QString&, const QString& text) override { Errors << text; }
+    bool Question(const QString&, const QString&) override { return false; }
+    QStringList Errors;
+};
+
+struct WindowState : ::testing::Test {
+    QTemporaryDir Folder;
+    TccResource Resource;
+    TQuietPrompt Prompt;
+
+    void SetUp() override
+    {
+        const QString bin = QStringLiteral(KELMIRA_BIN_DIR);
+        ASSERT_TRUE(QFile::copy(bin + "/vantor", Folder.filePath("vantor")));
+        QFile::setPermissions(Folder.filePath("vantor"), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+        ASSERT_TRUE(QFile::link(bin + "/png", Folder.filePath("png")));
+        Resource.LoadImages(ProgramFolder() + "png");
+    }
+    QString ProgramFolder() const { return Folder.path() + "/"; }
+
+    // One run of the program: the store, the window made and shown, then
+    // what the test does, then the close.
+    template <typename F>
+    void Run(F&& during, const TEngineSettings* settings = nullptr)
+    {
+        TdmMain dm(ProgramFolder());
+        dm.DataModuleCreate();
+        TfrmMain form(ProgramFolder(), &Resource, settings ? *settings : dm.Settings, &Prompt);
+        form.RestoreState(dm);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        during(dm, form);
+        form.close();
+    }
+
+    std::vector<int> Row(int id)
+    {
+        TSqliteDatabase db(Folder.filePath("config2.bin").toStdString(), TSqliteDatabase::omReadOnly);
+        TSqliteStatement s = db.Prepare("select int1, int2, int3, int4, int5, int6, int7, int8 from location "
+                                        "where id = :id");
+        s.Bind(":id", id);
+        std::vector<int> values;
+        if (s.Step())
+            for (int c = 0; c < 8; ++c)
+                values.push_back(s.IsNull(c) ? -1 : static_cast<int>(s.Int(c)));
+        return values;
+    }
+};
+
+TEST_F(WindowState, ASecondStartRestoresWhatTheFirstLeft)
+{
+    Run([&](TdmMain& dm, TfrmMain& form) {
+        EXPECT_FALSE(dm.ConfigExisted);
+        EXPECT_TRUE(QFileInfo::exists(Folder.filePath("config2.bin"))) << "made at the first start";
+        // The defaults of a first start.
+        EXPECT_TRUE(form.Action(actOwnBook)->isChecked());
+        EXPECT_FALSE(form.Action(actPonder)->isChecked());
+        EXPECT_FALSE(form.Action(actReverseBoard)->isChecked());
+        EXPECT_FALSE(form.isMaximized());
+        // The user's changes.
+        form.Level().LevelType = 1;
+        form.Level().SecPerMove = 7;
+        form.Level().TimeOut = 20;
+        form.Action(actReverseBoard)->trigger();
+        form.Action(actPonder)->trigger();
+        form.Action(actOwnBook)->trigger();
+        form.RecordPanel()->setFloating(true);
+        form.RecordPanel()->move(333, 222);
+        form.showMaximized();
+        QTest::qWait(50);
+    });
+    // In the store's rows.
+    EXPECT_EQ(Row(1001).at(4), 2) << "maximised";
+    const std::vector<int> looks = Row(2001);
+    EXPECT_EQ(looks.at(3), 1) << "reversed";
+    EXPECT_EQ(looks.at(5), 1) << "ponder";
+    EXPECT_EQ(looks.at(6), 0) << "own book";
+    const std::vector<int> level = Row(3001);
+    EXPECT_EQ(level.at(0), 1);
+    EXPECT_EQ(level.at(2), 7);
+    EXPECT_EQ(level.at(7), 20);
+
+    Run([&](TdmMain& dm, TfrmMain& form) {
+        EXPECT_TRUE(dm.ConfigExisted);
+        EXPECT_TRUE(form.isMaximized());
+        EXPECT_TRUE(form.Action(actReverseBoard)->isChecked());
+        EXPECT_TRUE(form.ccBoard()->Reverse());
+        EXPECT_TRUE(form.Action(actPonder)->isChecked());
+        EXPECT_FALSE(form.Action(actOwnBook)->isChecked());
+        EXPECT_EQ(form.Level().LevelType, 1);
+        EXPECT_EQ(form.Level().SecPerMove, 7);
+        EXPECT_EQ(form.Level().TimeOut, 20);
+        EXPECT_TRUE(form.RecordPanel()->isFloating()) << "the docks as they were";
+        EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join('|').toStdString();
+        form.showNormal();
+        form.resize(900, 650);
+        QTest::qWait(50);
+    });
+    EXPECT_EQ(Row(1001).at(4), 0);
+    Run([&](TdmMain&, TfrmMain& form) {
+        EXPECT_FALSE(form.isMaximized());
+        EXPECT_EQ(form.size(), QSize(900, 650));
+    });
+}
+
+TEST_F(WindowState, ADamagedStoreStillStartsAndSaysSo)
+{
+    std::ofstream(Folder.filePath("config2.bin").toStdString()) << "garbage, not a database";
+    Run([&](TdmMain& dm, TfrmMain& form) {
+        EXPECT_FALSE(dm.ConfigExisted);
+        EXPECT_TRUE(form.statusBar()->currentMessage().contains("config2.bin.damaged"))
+            << form.statusBar()->currentMessage().toStdString();
+        EXPECT_TRUE(form.Action(actOwnBook)->isChecked()) << "the defaults";
+    });
+    EXPECT_TRUE(QFileInfo::exists(Folder.filePath("config2.bin.damaged")));
+    EXPECT_EQ(Row(2001).size(), 8u) << "a new store was made and written";
+}
+
+TEST_F(WindowState, ARunWhoseEngineFailedStoresNothing)
+{
+    TEngineSettings settings;
+    settings.EngineFileName = "no-such-engine";
+    Run(
+        [&](TdmMain&, TfrmMain& form) {
+            QSignalSpy finished(&form, &TfrmMain::EngineStartFinished);
+            form.StartEngine();
+            ASSERT_TRUE(finished.wait(30000));
+            EXPECT_FALSE(finished.front().front().toBool());
+            form.Action(actReverseBoard)->trigger();
+        },
+        &settings);
+    EXPECT_TRUE(Row(2001).empty()) << "no rows written";
+    EXPECT_TRUE(QFileInfo::exists(Folder.filePath("vantorgui.ini"))) << "the two settings are still written back";
+}
+
+} // namespace
