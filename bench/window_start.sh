@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Milliseconds from starting kelmira to its main window being mapped, under a
 # virtual X server, measured from outside: each run starts the program in a
-# fresh program folder of its own (the program, vantor, the pictures and the
+# fresh program folder of its own (the program, vantor, its book, the pictures and the
 # sounds of the build) and polls the server until a window named "Kelmira" is
 # viewable. Prints each run and the median.
 # Usage: bench/window_start.sh [BIN_DIR] [RUNS]     (default build/bin, 5 runs)
@@ -29,7 +29,7 @@ mapped() {
 times=()
 for run in $(seq "$RUNS"); do
   folder=$(mktemp -d)
-  cp "$BIN/kelmira" "$BIN/vantor" "$folder/"
+  cp "$BIN/kelmira" "$BIN/vantor" "$BIN/vantor.obk" "$folder/"
   ln -s "$BIN/png" "$folder/png"
   ln -s "$BIN/wav" "$folder/wav"
   start=$(now_ms)
