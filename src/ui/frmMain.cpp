@@ -7,6 +7,7 @@
 #include "rules/StringTable.h"
 #include "ui/BookPanel.h"
 #include "ui/ClockPanel.h"
+#include "ui/DebugConsole.h"
 #include "ui/MakeBookDialog.h"
 #include "ui/Prompt.h"
 #include "ui/RecordPanel.h"
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -66,6 +68,7 @@ TfrmMain::TfrmMain(const QString& programFolder, TccResource* resource, const TE
     BuildActions();
     BuildPanels();
     ConnectController();
+    BuildDebugConsole();
     OpenBooks();
     ShowMode(gmIdle);
     // The game from the start position at once; the engine hears of the game
@@ -278,6 +281,35 @@ void TfrmMain::EngineStarted(bool ok)
     m_Controller.SetPonder(Action(actPonder)->isChecked());
     m_StatusPanel->setText(m_Controller.StatusText());
     emit EngineStartFinished(true);
+}
+
+// The debug console: hidden until F11, fed by the engine link's traffic.
+
+void TfrmMain::BuildDebugConsole()
+{
+    m_Console = new TDebugConsole(this);
+    if (const QScreen* shown = screen())
+        m_Console->move(shown->availableGeometry().left(), shown->availableGeometry().bottom() - 380);
+    TGameController& c = m_Controller;
+    connect(&c, &TGameController::EngineOutput, m_Console,
+        [this](const TEngineBatch& batch) { m_Console->AppendEngineOutput(batch.Raw); });
+    connect(&c, &TGameController::EngineSent, m_Console,
+        [this](const QString& line) { m_Console->AppendDebugLine(QStringLiteral("[GUI]") + line); });
+    connect(&c, &TGameController::DebugLine, m_Console, &TDebugConsole::AppendDebugLine);
+    connect(m_Console, &TDebugConsole::ScoreAsked, this, &TfrmMain::ScoreAsked);
+    auto* showConsole = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    showConsole->setContext(Qt::ApplicationShortcut);
+    connect(showConsole, &QShortcut::activated, m_Console, &TDebugConsole::ShowConsole);
+}
+
+void TfrmMain::ScoreAsked()
+{
+    TGameController& c = m_Controller;
+    if (c.Mode() != gmIdle || !c.Engine() || !m_EngineUp) {
+        m_Prompt->Error(Str(901), QStringLiteral("Error!"));
+        return;
+    }
+    c.Engine()->Evaluate(QString::fromStdString(c.Game.GetFenAt(c.Game.Index)));
 }
 
 // The opening book

@@ -16,6 +16,7 @@ class QAction;
 class QLabel;
 class TBookPanel;
 class TClockPanel;
+class TDebugConsole;
 class TPvReplayPanel;
 class TRecordPanel;
 class TSearchLinePanel;
@@ -54,6 +55,7 @@ public:
     TRecordPanel* RecordPanel() const { return m_RecordPanel; }
     TClockPanel* ClockPanel() const { return m_ClockPanel; }
     TBookPanel* BookPanel() const { return m_BookPanel; }
+    TDebugConsole* DebugConsole() const { return m_Console; }
     TOpeningBooks& Books() { return m_Books; }
     // The toolbar button "开局库类型": the caption of the book of the last lookup.
     QAction* BookCaption() const { return m_BookCaption; }
@@ -86,6 +88,10 @@ private:
     void BuildActions();
     void BuildPanels();
     void ConnectController();
+    void BuildDebugConsole();
+    // "&Score" of the debug console: the engine's evaluation of the shown
+    // position when the game is idle, else "Error!".
+    void ScoreAsked();
     void EngineStarted(bool ok);
     void OpenBooks();
 
@@ -146,6 +152,7 @@ private:
     TRecordPanel* m_RecordPanel = nullptr;
     TClockPanel* m_ClockPanel = nullptr;
     TBookPanel* m_BookPanel = nullptr;
+    TDebugConsole* m_Console = nullptr;
     QAction* m_BookCaption = nullptr;
     bool m_ClipHasText = false;
     bool m_EngineUp = false; // the engine has started; its end is worth telling from then on

@@ -50,6 +50,11 @@ void TfrmMain::RestoreState(TdmMain& dm)
         m_ClockPanel->setVisible(dm.ClockVisible);
         if (m_ClockPanel->isFloating() && OnSomeScreen(QRect(dm.ClockLeft, dm.ClockTop, 100, 30)))
             m_ClockPanel->move(dm.ClockLeft, dm.ClockTop);
+    } else if (const QScreen* shown = screen()) {
+        // A first start: in the middle of the screen, not under its top-left corner.
+        QRect frame(QPoint(), size());
+        frame.moveCenter(shown->availableGeometry().center());
+        move(frame.topLeft());
     }
     // The buttons take the stored state in every case: their defaults apply on a first start.
     Action(actReverseBoard)->setChecked(dm.BoardReversed);

@@ -5,6 +5,7 @@
 #include "board/ccBoard.h"
 #include "board/ccResource.h"
 #include "db/Sqlite.h"
+#include "ui/DebugConsole.h"
 #include "ui/Prompt.h"
 #include "ui/RecordPanel.h"
 #include "ui/frmMain.h"
@@ -12,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -49,8 +53,7 @@ struct WindowState : ::testing::Test {
 
     // One run of the program: the store, the window made and shown, then
     // what the test does, then the close.
-    template <typename F>
-    void Run(F&& during, const TEngineSettings* settings = nullptr)
+    template <typename F> void Run(F&& during, const TEngineSettings* settings = nullptr)
     {
         TdmMain dm(ProgramFolder());
         dm.DataModuleCreate();
@@ -160,6 +163,49 @@ TEST_F(WindowState, ARunWhoseEngineFailedStoresNothing)
         &settings);
     EXPECT_TRUE(Row(2001).empty()) << "no rows written";
     EXPECT_TRUE(QFileInfo::exists(Folder.filePath("vantorgui.ini"))) << "the two settings are still written back";
+}
+
+TEST_F(WindowState, TheDebugConsoleShowsTheEngineTrafficFromF11On)
+{
+    Run([&](TdmMain&, TfrmMain& form) {
+        QSignalSpy finished(&form, &TfrmMain::EngineStartFinished);
+        form.StartEngine();
+        ASSERT_TRUE(finished.wait(30000));
+        ASSERT_TRUE(finished.front().front().toBool());
+        TDebugConsole* console = form.DebugConsole();
+        ASSERT_NE(console, nullptr);
+        EXPECT_FALSE(console->isVisible()) << "hidden at first";
+        QTest::keyClick(&form, Qt::Key_F11);
+        EXPECT_TRUE(console->isVisible());
+        console->cbShow->setChecked(true);
+        // "&Score" when idle asks the engine for the shown position's score
+        // (once the engine is ready for it: its start may still be answering).
+        QSignalSpy asked(console, &TDebugConsole::ScoreAsked);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QTest::mouseClick(console->btnScore, Qt::LeftButton);
+                QTest::qWait(50);
+                return console->memDebug->toPlainText().contains("[GUI]score");
+            },
+            10000));
+        EXPECT_GE(asked.count(), 1);
+        const QString text = console->memDebug->toPlainText();
+        EXPECT_TRUE(text.contains("[GUI]fen rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w"))
+            << text.toStdString();
+        EXPECT_TRUE(Prompt.Errors.isEmpty());
+        // While the engine thinks, "&Score" is refused and sends nothing.
+        form.Level().Depth = 30;
+        form.Action(actAnalyzeMode)->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return console->memDebug->toPlainText().contains("info "); }, 10000))
+            << "the engine's lines reach the console";
+        const int before = console->memDebug->blockCount();
+        QTest::mouseClick(console->btnScore, Qt::LeftButton);
+        EXPECT_EQ(Prompt.Errors, QStringList({"Error!"}));
+        EXPECT_EQ(console->memDebug->toPlainText().count("[GUI]score"), text.count("[GUI]score"))
+            << "no score asked while the engine thinks";
+        EXPECT_GE(console->memDebug->blockCount(), before);
+        form.Action(actAnalyzeMode)->trigger();
+    });
 }
 
 } // namespace
