@@ -11,7 +11,10 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +24,68 @@ QString Str(int id)
 }
 
 enum { colType, colDepth, colScore, colTime, colVariation, colCount };
+
+// The variation column never gets narrower than this: below it the table scrolls sideways.
+constexpr int kLeastVariationWidth = 260;
+
+// Shows a variation broken into lines between its moves only: the characters
+// of each move are held together (by word joiners, which draw nothing), so
+// a line never ends inside a move such as "炮二平五".
+class TMoveWrapDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString& text = option->text;
+        QString joined;
+        joined.reserve(text.size() * 2);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (i > 0 && !text[i].isSpace() && !text[i - 1].isSpace())
+                joined += QChar(0x2060);
+            joined += text[i];
+        }
+        option->text = joined;
+    }
+};
+
+// Keeps the variation column at the free width of the table (at least the
+// least width) and the rows as high as their wrapped text, as the panel is resized.
+class TVariationFit : public QObject {
+public:
+    explicit TVariationFit(QTableWidget* table)
+        : QObject(table)
+        , m_Table(table)
+    {
+        table->viewport()->installEventFilter(this);
+        // The row numbers' column widens as rows come: the viewport narrows with it.
+        connect(table->verticalHeader(), &QHeaderView::geometriesChanged, this, &TVariationFit::Fit);
+    }
+    void Fit()
+    {
+        int fixed = 0;
+        for (int c = 0; c < colVariation; ++c)
+            fixed += m_Table->columnWidth(c);
+        const int width = std::max(kLeastVariationWidth, m_Table->viewport()->width() - fixed);
+        if (width != m_Table->columnWidth(colVariation)) {
+            m_Table->setColumnWidth(colVariation, width);
+            m_Table->resizeRowsToContents();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            Fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTableWidget* m_Table;
+};
 
 } // namespace
 
@@ -35,11 +100,13 @@ TSearchLinePanel::TSearchLinePanel(QWidget* parent)
     m_Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_Table->setWordWrap(true);
     m_Table->horizontalHeader()->setStretchLastSection(false);
-    m_Table->horizontalHeader()->setSectionResizeMode(colVariation, QHeaderView::Stretch);
     m_Table->setColumnWidth(colType, 40);
     m_Table->setColumnWidth(colDepth, 40);
     m_Table->setColumnWidth(colScore, 60);
     m_Table->setColumnWidth(colTime, 60);
+    m_Table->setItemDelegateForColumn(colVariation, new TMoveWrapDelegate(m_Table));
+    m_Table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    (new TVariationFit(m_Table))->Fit();
     m_Table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_Table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ChooseRow(row); });
     setWidget(m_Table);

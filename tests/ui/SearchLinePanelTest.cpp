@@ -52,6 +52,39 @@ TEST(SearchLinePanel, NewestLineOnTopWithItsKindDepthScoreTimeAndMoves)
     EXPECT_EQ(table->rowCount(), 0);
 }
 
+TEST(SearchLinePanel, TheVariationTakesTheFreeWidthAndItsRowsFollowAResize)
+{
+    TSearchLinePanel panel;
+    const std::string moves
+        = "炮二平五 马８进７ 马二进三 车９平８ 车一平二 马２进３ 兵七进一 卒７进１ 车二进六 炮８平９ "
+          "车二平三 炮９退１ 马八进七 士４进５ 炮八平九 象３进５";
+    panel.AddLine(1, Line(9, "30", "1.00", moves.c_str(), ""), TccPosition::StartFen);
+    QTableWidget* table = panel.Table();
+    int fixed = 0;
+    for (int c = 0; c < 4; ++c)
+        fixed += table->columnWidth(c);
+    struct TCase {
+        int Width;
+        bool Narrow; // the panel too narrow for the least variation width: the table scrolls sideways
+    };
+    int lastHeight = 0;
+    for (const TCase& c : {TCase {1200, false}, TCase {700, false}, TCase {300, true}}) {
+        panel.resize(c.Width, 300);
+        panel.show();
+        for (int round = 0; round < 3; ++round)
+            QApplication::processEvents();
+        const int free = table->viewport()->width() - fixed;
+        if (c.Narrow)
+            EXPECT_EQ(table->columnWidth(4), 260) << c.Width;
+        else
+            EXPECT_EQ(table->columnWidth(4), free) << c.Width << ": the variation takes the free width";
+        const int height = table->rowHeight(0);
+        EXPECT_GT(height, lastHeight) << c.Width << ": a narrower column, a higher row";
+        lastHeight = height;
+    }
+    EXPECT_LT(lastHeight, 10 * table->fontMetrics().lineSpacing()) << "never a character a line";
+}
+
 TEST(SearchLinePanel, CopiesTheChosenRowsOrAllRows)
 {
     TSearchLinePanel panel;
