@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -180,22 +181,36 @@ TPvReplayPanel::TPvReplayPanel(TccResource* resource, QWidget* parent)
     auto* content = new QWidget;
     auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
     m_Board = new TccBoard;
     m_Board->SetBoardSize(bsSmall);
     m_Board->SetChessResource(resource);
-    m_Moves = new QListWidget;
-    m_Moves->setFixedWidth(133);
-    // Fixed pitch, so that the moves stand in one column after their numbers.
-    QFont mono(QStringLiteral("Noto Sans Mono CJK SC"));
-    mono.setStyleHint(QFont::Monospace);
-    mono.setPixelSize(12);
-    m_Moves->setFont(mono);
+    // The move list: the move number beside every second entry, then the move.
+    m_Moves = new QTableWidget(0, 2);
+    m_Moves->setHorizontalHeaderLabels({Str(922), Str(923)});
+    m_Moves->verticalHeader()->hide();
+    m_Moves->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_Moves->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_Moves->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_Moves->horizontalHeader()->setMinimumSectionSize(50);
+    m_Moves->setColumnWidth(0, 56);
+    m_Moves->setColumnWidth(1, 75);
+    m_Moves->verticalHeader()->setDefaultSectionSize(m_Moves->fontMetrics().height() + 4);
+    m_Moves->setFixedWidth(56 + 75 + 2 + m_Moves->verticalScrollBar()->sizeHint().width());
     layout->addWidget(m_Board);
     layout->addWidget(m_Moves);
     setWidget(content);
+    // The board's popup: the focused entry's position to the clipboard.
+    auto* menu = new QMenu(this);
+    m_CopyPosition = menu->addAction(QStringLiteral("复制局面"), this, [this] {
+        const int row = m_Moves->currentRow();
+        if (row >= 0 && row <= m_Game.LastIndex())
+            QApplication::clipboard()->setText(QString::fromStdString(m_Game.GetFenAt(row)));
+    });
+    m_Board->SetPopupMenu(menu);
     setFloating(true);
     hide();
-    connect(m_Moves, &QListWidget::currentRowChanged, this, &TPvReplayPanel::ShowEntry);
+    connect(m_Moves, &QTableWidget::currentCellChanged, this, [this](int row) { ShowEntry(row); });
 }
 
 void TPvReplayPanel::ShowLine(const TPvLine& line, const QString& fen)
@@ -203,10 +218,18 @@ void TPvReplayPanel::ShowLine(const TPvLine& line, const QString& fen)
     if (!ReplaySearchLine(fen.toStdString(), line.Moves, m_Game))
         return;
     setWindowTitle(QString::fromStdString(ReplayCaption(line.Depth, line.Score, line.Time)));
-    m_Moves->clear();
-    for (const std::string& text : ReplayListTexts(m_Game))
-        m_Moves->addItem(QString::fromStdString(GbkToUtf8(text)));
-    m_Moves->setCurrentRow(m_Game.LastIndex());
+    m_Moves->setRowCount(0);
+    m_Moves->setRowCount(m_Game.LastIndex() + 1);
+    for (int i = 0; i <= m_Game.LastIndex(); ++i) {
+        const int n = i + 1; // the row number, from 1
+        auto* number = new QTableWidgetItem(n % 2 == 0 ? QString::number(n / 2) : QString());
+        number->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_Moves->setItem(i, 0, number);
+        m_Moves->setItem(i, 1,
+            new QTableWidgetItem(
+                QString::fromStdString(GbkToUtf8(m_Game.m_MoveList[static_cast<size_t>(i)].ChineseText))));
+    }
+    m_Moves->setCurrentCell(m_Game.LastIndex(), 1);
     ShowEntry(m_Game.LastIndex()); // also when the row was current before
     show();
 }

@@ -72,12 +72,16 @@ public:
 
     const TccPosition& Game() const { return m_Game; }
     TccBoard* Board() const { return m_Board; }
-    QListWidget* MoveList() const { return m_Moves; }
+    // Two columns: "回合数" (the move number beside every second entry) and "着法".
+    QTableWidget* MoveList() const { return m_Moves; }
+    // "复制局面" of the board's popup: the focused entry's position.
+    QAction* CopyPositionAction() const { return m_CopyPosition; }
 
 private:
     void ShowEntry(int row);
 
     TccPosition m_Game;
     TccBoard* m_Board;
-    QListWidget* m_Moves;
+    QTableWidget* m_Moves;
+    QAction* m_CopyPosition;
 };

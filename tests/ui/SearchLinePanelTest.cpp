@@ -134,20 +134,30 @@ TEST(PvReplayPanel, ShowsTheLineAndTheBoardAfterTheChosenMove)
     panel.ShowLine(Line(9, "35", "1.20", "", "h2e2 h9g7 h2h2 b0c2"), TccPosition::StartFen);
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.windowTitle(), "主要变例:层数=9,分数=35,时间=1.20");
-    QListWidget* moves = panel.MoveList();
-    ASSERT_EQ(moves->count(), 3) << "up to the first illegal move";
-    EXPECT_EQ(moves->item(1)->text(), "  1 炮二平五");
-    EXPECT_EQ(moves->item(2)->text(), "    马８进７");
+    QTableWidget* moves = panel.MoveList();
+    EXPECT_EQ(moves->horizontalHeaderItem(0)->text(), "回合数");
+    EXPECT_EQ(moves->horizontalHeaderItem(1)->text(), "着法");
+    EXPECT_EQ(moves->columnWidth(0), 56);
+    EXPECT_EQ(moves->columnWidth(1), 75);
+    ASSERT_EQ(moves->rowCount(), 3) << "up to the first illegal move";
+    const QStringList rows[] = {{"", "开始局面"}, {"1", "炮二平五"}, {"", "马８进７"}};
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(QStringList({moves->item(r, 0)->text(), moves->item(r, 1)->text()}), rows[r]) << r;
     EXPECT_EQ(moves->currentRow(), 2);
     const TccPosition& game = panel.Game();
     EXPECT_EQ(panel.Board()->BoardPieces, game.m_MoveList[2].Pieces) << "the board after the last move";
     EXPECT_EQ(panel.Board()->MoveTo, game.m_MoveList[2].DstSq);
-    moves->setCurrentRow(0);
+    // "复制局面" copies the focused entry's position.
+    panel.CopyPositionAction()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), game.GetFenAt(2));
+    moves->setCurrentCell(0, 1);
     EXPECT_EQ(panel.Board()->BoardPieces, game.m_MoveList[0].Pieces) << "the start of the line";
     EXPECT_EQ(panel.Board()->MoveFrom, 0);
+    panel.CopyPositionAction()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), std::string(TccPosition::StartFen));
     // A line whose position cannot be read changes nothing.
     panel.ShowLine(Line(1, "0", "0", "", "a0a1"), "no-position");
-    EXPECT_EQ(moves->count(), 3);
+    EXPECT_EQ(moves->rowCount(), 3);
     panel.SetReverse(true);
     EXPECT_TRUE(panel.Board()->Reverse());
 }
