@@ -61,6 +61,7 @@ int main(int argc, char** argv)
         }
         TfrmMain frmMain(programFolder, &resource, dm.Settings, &prompt);
         prompt.SetParent(&frmMain);
+        prompt.SetStartFolder(programFolder);
         frmMain.RestoreState(dm);
         // "加载引擎失败!" has been shown: the program ends. Queued, so that a
         // start that fails at once still ends the event loop.

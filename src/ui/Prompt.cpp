@@ -60,14 +60,19 @@ QString QtFilter(const QString& filter)
 
 QString TMessageBoxPrompt::OpenFileName(const QString& title, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(Owner(), title, QString(), QtFilter(filter));
+    const QString name = QFileDialog::getOpenFileName(Owner(), title, m_Folder, QtFilter(filter));
+    if (!name.isEmpty())
+        m_Folder = QFileInfo(name).absolutePath();
+    return name;
 }
 
 QString TMessageBoxPrompt::SaveFileName(const QString& title, const QString& filter)
 {
-    QString name = QFileDialog::getSaveFileName(Owner(), title, QString(), QtFilter(filter));
+    QString name = QFileDialog::getSaveFileName(Owner(), title, m_Folder, QtFilter(filter));
     if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".pgn");
+    if (!name.isEmpty())
+        m_Folder = QFileInfo(name).absolutePath();
     return name;
 }
 

@@ -62,6 +62,10 @@ public:
     }
     // The window the boxes and dialogs stand over (not owned; may go away first).
     void SetParent(QWidget* parent) { m_Parent = parent; }
+    // Where the open and save dialogs start until a file has been chosen in
+    // one of them; from then on in the folder of the last file chosen.
+    void SetStartFolder(const QString& folder) { m_Folder = folder; }
+    QString StartFolder() const { return m_Folder; }
 
     void ErrorBox(const QString& text) override;
     void Information(const QString& title, const QString& text) override;
@@ -78,6 +82,7 @@ public:
     bool EditBookMove(TBookMoveEntry& entry, bool adding) override;
 
 private:
+    QString m_Folder;
     // What a box or dialog stands over: the modal dialog that is up (a box
     // from a dialog belongs over the dialog), else the parent.
     QWidget* Owner() const;

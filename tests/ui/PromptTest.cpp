@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,6 +23,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -45,7 +47,7 @@ template <class D> void AnswerNextDialog(const std::function<void(D*)>& fill, bo
         ASSERT_NE(dialog, nullptr) << "no dialog came up";
         fill(dialog);
         if (accept)
-            dialog->accept();
+            static_cast<QDialog*>(dialog)->accept();
         else
             dialog->reject();
     });
@@ -56,6 +58,29 @@ struct MessageBoxPrompt : ::testing::Test {
     QWidget Window;
     TMessageBoxPrompt Prompt {&Window};
 };
+
+TEST_F(MessageBoxPrompt, FileDialogsStartInTheProgramFolderThenInTheLastFolderUsed)
+{
+    QTemporaryDir program, games;
+    QDir(games.path()).mkpath("sub");
+    Prompt.SetStartFolder(program.path());
+    QString shownAt;
+    // The open dialog starts in the program folder; a file is chosen elsewhere.
+    AnswerNextDialog<QFileDialog>(
+        [&](QFileDialog* d) {
+            shownAt = d->directory().absolutePath();
+            d->selectFile(games.filePath("sub/a.pgn"));
+        },
+        true);
+    QFile(games.filePath("sub/a.pgn")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(Prompt.OpenFileName("打开", "标准棋谱文件(*.pgn)|*.pgn"), games.filePath("sub/a.pgn"));
+    EXPECT_EQ(shownAt, QDir(program.path()).absolutePath());
+    // The save dialog starts where the last file was chosen; a cancel keeps it.
+    AnswerNextDialog<QFileDialog>([&](QFileDialog* d) { shownAt = d->directory().absolutePath(); }, false);
+    EXPECT_TRUE(Prompt.SaveFileName("保存", "标准棋谱文件(*.pgn)|*.pgn").isEmpty());
+    EXPECT_EQ(shownAt, QDir(games.filePath("sub")).absolutePath());
+    EXPECT_EQ(Prompt.StartFolder(), QDir(games.filePath("sub")).absolutePath());
+}
 
 TEST_F(MessageBoxPrompt, EngineLevelDialog)
 {
