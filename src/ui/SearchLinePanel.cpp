@@ -231,7 +231,17 @@ void TPvReplayPanel::ShowLine(const TPvLine& line, const QString& fen)
     }
     m_Moves->setCurrentCell(m_Game.LastIndex(), 1);
     ShowEntry(m_Game.LastIndex()); // also when the row was current before
+    if (!m_Shown && isFloating())
+        move(m_Place);
+    m_Shown = true;
     show();
+}
+
+void TPvReplayPanel::SetPlace(const QPoint& place)
+{
+    m_Place = place;
+    if (m_Shown)
+        move(place);
 }
 
 void TPvReplayPanel::SetReverse(bool reverse)

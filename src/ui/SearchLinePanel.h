@@ -69,6 +69,9 @@ public:
     // a FEN that cannot be read (no side to move) leaves the panel as it is.
     void ShowLine(const TPvLine& line, const QString& fen);
     void SetReverse(bool reverse);
+    // Where the panel stands: until it is first shown, the place it will take then.
+    void SetPlace(const QPoint& place);
+    QPoint Place() const { return m_Shown ? pos() : m_Place; }
 
     const TccPosition& Game() const { return m_Game; }
     TccBoard* Board() const { return m_Board; }
@@ -84,4 +87,6 @@ private:
     TccBoard* m_Board;
     QTableWidget* m_Moves;
     QAction* m_CopyPosition;
+    QPoint m_Place {300, 80};
+    bool m_Shown = false;
 };

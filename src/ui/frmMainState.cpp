@@ -4,6 +4,7 @@
 #include "board/ccBoard.h"
 #include "ui/ClockPanel.h"
 #include "ui/Prompt.h"
+#include "ui/SearchLinePanel.h"
 #include "ui/frmMain.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace {
 
@@ -48,8 +50,16 @@ void TfrmMain::RestoreState(TdmMain& dm)
             resize(frame.size());
         }
         m_ClockPanel->setVisible(dm.ClockVisible);
-        if (m_ClockPanel->isFloating() && OnSomeScreen(QRect(dm.ClockLeft, dm.ClockTop, 100, 30)))
-            m_ClockPanel->move(dm.ClockLeft, dm.ClockTop);
+        // The floating windows' places, once the layout restored above has
+        // been applied (Qt places floating docks when the window is shown);
+        // the search-line board takes its place when it is first shown.
+        const QPoint clock(dm.ClockLeft, dm.ClockTop), board(dm.PvBoardLeft, dm.PvBoardTop);
+        QTimer::singleShot(0, this, [this, clock] {
+            if (m_ClockPanel->isFloating() && OnSomeScreen(QRect(clock, QSize(100, 30))))
+                m_ClockPanel->move(clock);
+        });
+        if (OnSomeScreen(QRect(board, QSize(100, 30))))
+            m_ReplayPanel->SetPlace(board);
     } else if (const QScreen* shown = screen()) {
         // A first start: in the middle of the screen, not under its top-left corner.
         QRect frame(QPoint(), size());
@@ -82,6 +92,8 @@ void TfrmMain::StoreState()
     dm.ClockLeft = m_ClockPanel->x();
     dm.ClockTop = m_ClockPanel->y();
     dm.ClockVisible = m_ClockPanel->isVisible();
+    dm.PvBoardLeft = m_ReplayPanel->Place().x();
+    dm.PvBoardTop = m_ReplayPanel->Place().y();
     dm.BoardReversed = Action(actReverseBoard)->isChecked();
     dm.Ponder = Action(actPonder)->isChecked();
     dm.OwnBook = Action(actOwnBook)->isChecked();

@@ -131,8 +131,11 @@ TEST(PvReplayPanel, ShowsTheLineAndTheBoardAfterTheChosenMove)
     EXPECT_EQ(panel.windowTitle(), "主要变例");
     EXPECT_TRUE(panel.isFloating());
     EXPECT_FALSE(panel.isVisible()) << "hidden until a line is chosen";
+    EXPECT_EQ(panel.Place(), QPoint(300, 80)) << "its first place";
+    panel.SetPlace(QPoint(123, 45));
     panel.ShowLine(Line(9, "35", "1.20", "", "h2e2 h9g7 h2h2 b0c2"), TccPosition::StartFen);
     EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.pos(), QPoint(123, 45)) << "shown where it was placed";
     EXPECT_EQ(panel.windowTitle(), "主要变例:层数=9,分数=35,时间=1.20");
     QTableWidget* moves = panel.MoveList();
     EXPECT_EQ(moves->horizontalHeaderItem(0)->text(), "回合数");

@@ -8,6 +8,7 @@
 #include "ui/DebugConsole.h"
 #include "ui/Prompt.h"
 #include "ui/RecordPanel.h"
+#include "ui/SearchLinePanel.h"
 #include "ui/frmMain.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,7 @@ TEST_F(WindowState, ASecondStartRestoresWhatTheFirstLeft)
         form.Action(actOwnBook)->trigger();
         form.RecordPanel()->setFloating(true);
         form.RecordPanel()->move(333, 222);
+        form.ReplayPanel()->SetPlace(QPoint(444, 111));
         form.showMaximized();
         QTest::qWait(50);
     });
@@ -114,6 +116,7 @@ TEST_F(WindowState, ASecondStartRestoresWhatTheFirstLeft)
 
     Run([&](TdmMain& dm, TfrmMain& form) {
         EXPECT_TRUE(dm.ConfigExisted);
+        EXPECT_EQ(QPoint(dm.PvBoardLeft, dm.PvBoardTop), QPoint(444, 111));
         EXPECT_TRUE(form.isMaximized());
         EXPECT_TRUE(form.Action(actReverseBoard)->isChecked());
         EXPECT_TRUE(form.ccBoard()->Reverse());
@@ -123,6 +126,7 @@ TEST_F(WindowState, ASecondStartRestoresWhatTheFirstLeft)
         EXPECT_EQ(form.Level().SecPerMove, 7);
         EXPECT_EQ(form.Level().TimeOut, 20);
         EXPECT_TRUE(form.RecordPanel()->isFloating()) << "the docks as they were";
+        EXPECT_EQ(form.ReplayPanel()->Place(), QPoint(444, 111)) << "the search-line board's place";
         EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join('|').toStdString();
         form.showNormal();
         form.resize(900, 650);
