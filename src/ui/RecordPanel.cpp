@@ -13,7 +13,7 @@
 TRecordPanel::TRecordPanel(QWidget* parent)
     : QDockWidget(QStringLiteral("棋谱信息"), parent)
 {
-    setObjectName(QStringLiteral("棋谱信息"));
+    setObjectName(QStringLiteral("dxdpMoveList"));
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
