@@ -44,7 +44,7 @@ constexpr std::array<TActionInfo, actCount> kActions = {{
     {actFirstMove, "开始局面", false, 0, nullptr, "first"},
     {actPreFiveMove, "后退五步", false, 0, nullptr, "back-five"},
     {actPreMove, "后退一步", false, 0, nullptr, "back"},
-    // Its caption shows the move counter; the tooltip keeps the command's name.
+    // Its toolbar button shows the move counter; the menu and the tooltip keep the command's name.
     {actGotoMove, "到某一步", false, 0, "到某一步", "goto"},
     {actNextMove, "前进一步", false, 0, nullptr, "forward"},
     {actNextFiveMove, "前进五步", false, 0, nullptr, "forward-five"},

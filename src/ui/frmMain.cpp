@@ -80,8 +80,13 @@ TfrmMain::TfrmMain(const QString& programFolder, TccResource* resource, const TE
     ShowCommands();
     ShowRecord();
     // Never narrower than the board with both columns at their least; wider,
-    // as the screen allows, to give the search lines their width.
-    const int least = m_Board->width() + 480, wanted = m_Board->width() + 700;
+    // as the screen allows, to show the move list's lines whole, to give the
+    // search lines their width and the toolbar buttons their captions.
+    const int board = m_Board->width(), record = m_RecordPanel->SuitedWidth();
+    int toolBars = 0;
+    for (const QToolBar* bar : m_ToolBars)
+        toolBars = std::max(toolBars, bar->sizeHint().width() + 16);
+    const int least = board + 480, wanted = std::max(board + record + 460, toolBars);
     int width = least;
     if (const QScreen* shown = screen())
         width = std::max(least, std::min(wanted, shown->availableGeometry().width()));
@@ -90,7 +95,8 @@ TfrmMain::TfrmMain(const QString& programFolder, TccResource* resource, const TE
     if (const QScreen* shown = screen())
         height = std::min(height, shown->availableGeometry().height());
     resize(width, height);
-    resizeDocks({m_LinesPanel}, {std::clamp(width - least + 250, 250, 460)}, Qt::Horizontal);
+    const int left = std::clamp(width - board - 250, 230, std::max(record, 230));
+    resizeDocks({m_RecordPanel, m_LinesPanel}, {left, std::clamp(width - board - left, 250, 460)}, Qt::Horizontal);
     resizeDocks({m_BookPanel}, {m_BookPanel->SuitedHeight()}, Qt::Vertical);
 }
 
@@ -560,7 +566,8 @@ void TfrmMain::ShowCommands()
     };
     for (const auto& [id, on] : pressed)
         Action(id)->setChecked(on);
-    Action(actGotoMove)->setText(ToQString(c.GotoCaption));
+    // The toolbar button shows the move counter; the menu keeps the command's name.
+    Action(actGotoMove)->setIconText(ToQString(c.GotoCaption));
 }
 
 QString TfrmMain::AboutText() const

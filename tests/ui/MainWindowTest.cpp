@@ -266,15 +266,15 @@ TEST_F(MainWindow, PressesAwayFromThePointerAreDropped)
 TEST_F(MainWindow, NavigationCaptionAndClocks)
 {
     TGameController& c = Form->Controller();
-    EXPECT_EQ(Form->Action(actGotoMove)->text(), "000/000");
+    EXPECT_EQ(Form->Action(actGotoMove)->iconText(), "000/000");
     Form->Action(actAnalyzeMode)->trigger();
     EXPECT_EQ(c.Mode(), gmAnalyzing);
     PlayByClicks(MakeMoveCode(0xAA, 0xA7));
     PlayByClicks(MakeMoveCode(0x3A, 0x59));
-    EXPECT_EQ(Form->Action(actGotoMove)->text(), "002/002");
+    EXPECT_EQ(Form->Action(actGotoMove)->iconText(), "002/002");
     EXPECT_TRUE(Form->Action(actPreMove)->isEnabled());
     Form->Action(actPreMove)->trigger();
-    EXPECT_EQ(Form->Action(actGotoMove)->text(), "001/002");
+    EXPECT_EQ(Form->Action(actGotoMove)->iconText(), "001/002");
     EXPECT_EQ(c.Mode(), gmAnalyzing);
     Form->Action(actAnalyzeMode)->trigger(); // released
     EXPECT_EQ(c.EngineRole(), -1);
@@ -610,7 +610,7 @@ TEST_F(MainWindowAlone, GoToAsksForAMoveOfTheGame)
     Prompt.Answer = true;
     Form->Action(actGotoMove)->trigger();
     EXPECT_EQ(c.Game.Index, 1);
-    EXPECT_EQ(Form->Action(actGotoMove)->text(), "001/004");
+    EXPECT_EQ(Form->Action(actGotoMove)->iconText(), "001/004");
 }
 
 TEST_F(MainWindowAlone, TheClockMenuAdjustsTheTimeLeft)
@@ -658,14 +658,16 @@ TEST_F(MainWindowAlone, CommandsComeFromTheActionTable)
     for (const TActionInfo& info : ActionTable()) {
         QAction* a = Form->Action(info.Id);
         ASSERT_NE(a, nullptr) << info.Caption;
-        if (info.Id != actGotoMove) { // its caption shows the move counter
-            EXPECT_EQ(a->text(), QString::fromUtf8(info.Caption));
-        }
+        EXPECT_EQ(a->text(), QString::fromUtf8(info.Caption));
         EXPECT_EQ(a->isCheckable(), info.Checkable) << info.Caption;
         EXPECT_FALSE(a->associatedObjects().isEmpty()) << info.Caption << " is in no menu or toolbar";
     }
     EXPECT_EQ(Form->Action(actAiStop)->shortcut(), QKeySequence(Qt::Key_F9));
     EXPECT_EQ(Form->Action(actGotoMove)->toolTip(), "到某一步");
+    // Its toolbar button shows the move counter instead of the name.
+    auto* counter = qobject_cast<QToolButton*>(Form->ToolBars()[1]->widgetForAction(Form->Action(actGotoMove)));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->text(), "000/000");
 }
 
 // The menus, toolbars and the view
