@@ -656,6 +656,8 @@ TBoardSize TfrmMain::BoardSize() const
 
 void TfrmMain::SetBoardSize(TBoardSize size)
 {
+    if (size < bsSmall || size > bsLarge)
+        size = bsSmall; // a stored number from elsewhere
     const TActionId buttons[] = {actSmallBoard, actMediumBoard, actLargeBoard};
     Action(buttons[size])->setChecked(true);
     if (size == m_Board->BoardSize())

@@ -809,6 +809,30 @@ TEST_F(MainWindowAlone, TheFirstViewAndTheNamesItsSavedStateFindsThingsBy)
             << dock->windowTitle().toStdString() << " has no name of its own";
 }
 
+TEST_F(MainWindowAlone, TheViewSettersPressTheirButtonsAndTakeNumbersOutOfRangeAsTheFirstView)
+{
+    MakeWindow();
+    Form->SetBoardSize(bsMedium);
+    Form->SetLook(lkStandard);
+    Form->SetBackground(2);
+    Form->SetPlaySound(true);
+    for (TActionId id : {actMediumBoard, actViewStandardStyle, actViewBgThree, actPlaySound})
+        EXPECT_TRUE(Form->Action(id)->isChecked()) << ActionTable()[id].Caption;
+    EXPECT_EQ(Form->BoardSize(), bsMedium);
+    EXPECT_EQ(Form->Look(), lkStandard);
+    EXPECT_EQ(Form->Background(), 2);
+    EXPECT_TRUE(Form->PlaySound());
+    // Numbers from a settings file of another version.
+    Form->SetBoardSize(static_cast<TBoardSize>(3)); // one past the largest
+    Form->SetLook(-1);
+    Form->SetBackground(9);
+    EXPECT_EQ(Form->BoardSize(), bsSmall);
+    EXPECT_EQ(Form->Look(), lkOffice);
+    EXPECT_EQ(Form->Background(), 3) << "the nearest background";
+    for (TActionId id : {actSmallBoard, actViewOfficeStyle, actViewBgFour})
+        EXPECT_TRUE(Form->Action(id)->isChecked()) << ActionTable()[id].Caption;
+}
+
 TEST_F(MainWindowAlone, ASavedStateBringsBackThePanelsAndToolbarsAndTheirButtons)
 {
     MakeWindow();
