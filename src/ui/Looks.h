@@ -22,7 +22,7 @@ QColor GridColor();
 QString LookStyleName(int look);
 
 // Gives the application the look's style and colours, and the window's
-// toolbars, menu bar and grids their part of it. A number out of range is
+// toolbars, menu bar and grids their share of it. A number out of range is
 // taken as Office. The style and colours the application started with are
 // noted on the first call, so XP can go back to them.
 void ApplyLook(QMainWindow* window, int look);
