@@ -44,6 +44,7 @@ public:
     void SetReverse(bool reverse);
     bool ShowMask() const { return m_ShowMask; }
     void SetShowMask(bool show);
+    QMenu* PopupMenu() const { return m_PopupMenu; }
     void SetPopupMenu(QMenu* menu) { m_PopupMenu = menu; }
 
     int MoveFrom = 0;

@@ -5,37 +5,56 @@
 namespace {
 
 constexpr std::array<TActionInfo, actCount> kActions = {{
-    {actFileNew, "新建(&N)", false, 0, nullptr},
-    {actFileOpen, "打开(&O)...", false, 0, nullptr},
-    {actFileSave, "保存(&S)", false, 0, nullptr},
-    {actFileSaveAs, "另存为(&A)...", false, 0, nullptr},
-    {actEditQipuInfo, "编辑棋谱信息", false, 0, nullptr},
-    {actMakeBook, "制作开局库...", false, 0, nullptr},
-    {actCopyPosition, "复制局面", false, 0, nullptr},
-    {actPastePosition, "粘贴局面", false, 0, nullptr},
-    {actCopyGameList, "复制棋谱", false, 0, nullptr},
-    {actPasteGameList, "粘贴棋谱", false, 0, nullptr},
-    {actExit, "退出(&X)", false, 0, nullptr},
-    {actRollback, "悔棋", false, 0, nullptr},
-    {actFirstMove, "开始局面", false, 0, nullptr},
-    {actPreFiveMove, "后退五步", false, 0, nullptr},
-    {actPreMove, "后退一步", false, 0, nullptr},
-    // Its caption shows the move counter; the tooltip keeps the command's name.
-    {actGotoMove, "到某一步", false, 0, "到某一步"},
-    {actNextMove, "前进一步", false, 0, nullptr},
-    {actNextFiveMove, "前进五步", false, 0, nullptr},
-    {actLastMove, "结束局面", false, 0, nullptr},
-    {actDemo, "自动演示", true, 0, nullptr},
-    {actReverseBoard, "翻转棋盘", true, 0, nullptr},
-    {actViewTimer, "显示时钟", true, 0, nullptr},
-    {actAiRed, "电脑红方", true, 0, nullptr},
-    {actAiBlack, "电脑黑方", true, 0, nullptr},
-    {actAnalyzeMode, "分析模式", true, 0, nullptr},
-    {actAiStop, "立即出招", false, Qt::Key_F9, nullptr},
-    {actPonder, "后台思考", true, 0, nullptr},
-    {actOwnBook, "开局库", true, 0, nullptr},
-    {actEngineLevel, "水平", false, 0, nullptr},
-    {actAbout, "关于(&A)...", false, 0, nullptr},
+    {actFileNew, "新建(&N)", false, 0, nullptr, "new"},
+    {actFileOpen, "打开(&O)...", false, 0, nullptr, "open"},
+    {actFileSave, "保存(&S)", false, 0, nullptr, "save"},
+    {actFileSaveAs, "另存为(&A)...", false, 0, nullptr, nullptr},
+    {actEditQipuInfo, "编辑棋谱信息", false, 0, nullptr, nullptr},
+    {actMakeBook, "制作开局库...", false, 0, nullptr, nullptr},
+    {actFileExit, "退出(&X)", false, 0, nullptr, nullptr},
+    {actViewOpenBook, "开局库信息", true, 0, nullptr, nullptr},
+    {actViewDetail, "思考细节", true, 0, nullptr, nullptr},
+    {actViewMoveList, "棋谱信息", true, 0, nullptr, nullptr},
+    {actLargeBoard, "大棋子", true, 0, nullptr, nullptr},
+    {actMediumBoard, "中棋子", true, 0, nullptr, nullptr},
+    {actSmallBoard, "小棋子", true, 0, nullptr, nullptr},
+    {actViewOfficeStyle, "Office样式", true, 0, nullptr, nullptr},
+    {actViewXpStyle, "XP样式", true, 0, nullptr, nullptr},
+    {actViewStandardStyle, "标准样式", true, 0, nullptr, nullptr},
+    {actViewBgOne, "背景1", true, 0, nullptr, nullptr},
+    {actViewBgTwo, "背景2", true, 0, nullptr, nullptr},
+    {actViewBgThree, "背景3", true, 0, nullptr, nullptr},
+    {actViewBgFour, "背景4", true, 0, nullptr, nullptr},
+    {actViewNormalToolbar, "常用工具栏", true, 0, nullptr, nullptr},
+    {actViewPgnToolbar, "棋谱工具栏", true, 0, nullptr, nullptr},
+    {actReverseBoard, "翻转棋盘", true, 0, "上下翻转棋盘", "reverse"},
+    {actPlaySound, "落子声", true, 0, nullptr, nullptr},
+    {actViewTimer, "显示时钟", true, 0, nullptr, "clock"},
+    {actAlwaysOnTop, "总在最上面", true, 0, "程序窗口总在最上面", nullptr},
+    {actAiRed, "电脑红方", true, 0, nullptr, "ai-red"},
+    {actAiBlack, "电脑黑方", true, 0, nullptr, "ai-black"},
+    {actAnalyzeMode, "分析模式", true, 0, nullptr, "analyze"},
+    {actAiStop, "立即出招", false, Qt::Key_F9, nullptr, "move-now"},
+    {actRollback, "悔棋", false, 0, nullptr, "take-back"},
+    {actEditPosition, "编辑局面", false, 0, nullptr, "edit-position"},
+    {actCopyPosition, "复制局面", false, 0, nullptr, "copy-position"},
+    {actPastePosition, "粘贴局面", false, 0, nullptr, "paste-position"},
+    {actCopyGameList, "复制棋谱", false, 0, nullptr, "copy-game"},
+    {actPasteGameList, "粘贴棋谱", false, 0, nullptr, "paste-game"},
+    {actFirstMove, "开始局面", false, 0, nullptr, "first"},
+    {actPreFiveMove, "后退五步", false, 0, nullptr, "back-five"},
+    {actPreMove, "后退一步", false, 0, nullptr, "back"},
+    // Its toolbar button shows the move counter; the menu and the tooltip keep the command's name.
+    {actGotoMove, "到某一步", false, 0, "到某一步", "goto"},
+    {actNextMove, "前进一步", false, 0, nullptr, "forward"},
+    {actNextFiveMove, "前进五步", false, 0, nullptr, "forward-five"},
+    {actLastMove, "结束局面", false, 0, nullptr, "last"},
+    {actDemo, "自动演示", true, 0, nullptr, "demo"},
+    {actEngineLevel, "水平", false, 0, nullptr, nullptr},
+    {actPonder, "后台思考", true, 0, nullptr, nullptr},
+    {actOwnBook, "开局库", true, 0, nullptr, nullptr},
+    {actHelpHelp, "帮助(&H)", false, 0, nullptr, nullptr},
+    {actHelpAbout, "关于(&A)", false, 0, nullptr, nullptr},
 }};
 
 constexpr bool InIdOrder()
@@ -57,15 +76,38 @@ const std::array<TActionInfo, actCount>& ActionTable()
     return kActions;
 }
 
+std::vector<TActionId> CommandsOf(const TActionLayout& layout)
+{
+    std::vector<TActionId> ids;
+    for (const TLayoutItem& item : layout.Items) {
+        const std::vector<TActionId> one {item.Id};
+        for (TActionId id : item.IsSubmenu() ? item.SubmenuIds : one)
+            if (id != actSeparator)
+                ids.push_back(id);
+    }
+    return ids;
+}
+
 const std::vector<TActionLayout>& MenuLayout()
 {
     static const std::vector<TActionLayout> menus = {
-        {"文件(&F)", {actFileNew, actFileOpen, actFileSave, actFileSaveAs, actEditQipuInfo, sep, actMakeBook}},
-        {"游戏(&G)",
-            {actRollback, sep, actFirstMove, actPreFiveMove, actPreMove, actGotoMove, actNextMove, actNextFiveMove,
-                actLastMove, sep, actDemo, actReverseBoard, actViewTimer, sep, actExit}},
-        {"引擎(&E)", {actAiRed, actAiBlack, actAnalyzeMode, actAiStop, sep, actPonder, actOwnBook, actEngineLevel}},
-        {"帮助(&H)", {actAbout}},
+        {"mnuFile", "文件(&F)",
+            {actFileNew, actFileOpen, actFileSave, actFileSaveAs, sep, actEditQipuInfo, sep, actMakeBook, sep,
+                actFileExit}},
+        {"mnuView", "查看(&V)",
+            {{"窗口", {actViewOpenBook, actViewDetail, actViewMoveList}},
+                {"棋子", {actLargeBoard, actMediumBoard, actSmallBoard}},
+                {"样式", {actViewOfficeStyle, actViewXpStyle, actViewStandardStyle}},
+                {"背景", {actViewBgOne, actViewBgTwo, actViewBgThree, actViewBgFour}},
+                {"工具栏", {actViewNormalToolbar, actViewPgnToolbar}}, sep, actReverseBoard, actPlaySound, actViewTimer,
+                actAlwaysOnTop}},
+        // The history has no menu of its own: it follows the game's commands.
+        {"mnuGame", "游戏(&G)",
+            {actAiRed, actAiBlack, actAnalyzeMode, sep, actAiStop, actRollback, sep, actEditPosition, actCopyPosition,
+                actPastePosition, actCopyGameList, actPasteGameList, sep, actFirstMove, actPreFiveMove, actPreMove,
+                actGotoMove, actNextMove, actNextFiveMove, actLastMove, sep, actDemo}},
+        {"mnuEngine", "引擎(&E)", {actEngineLevel, sep, actPonder, actOwnBook}},
+        {"mnuHelp", "帮助(&H)", {actHelpHelp, actHelpAbout}},
     };
     return menus;
 }
@@ -73,19 +115,28 @@ const std::vector<TActionLayout>& MenuLayout()
 const std::vector<TActionLayout>& ToolBarLayout()
 {
     static const std::vector<TActionLayout> bars = {
-        {"常用",
-            {actFileNew, actAiRed, actAiBlack, actAnalyzeMode, actAiStop, actPonder, actDemo, actEngineLevel,
-                actReverseBoard}},
-        {"棋谱",
+        {"tbNormal", "常用",
+            {actFileNew, actFileOpen, actFileSave, sep, actReverseBoard, actViewTimer, sep, actDemo, actAiRed,
+                actAiBlack, actAnalyzeMode, sep, actAiStop, actRollback}},
+        {"tbPgn", "棋谱",
             {actFirstMove, actPreFiveMove, actPreMove, actGotoMove, actNextMove, actNextFiveMove, actLastMove,
-                actRollback, sep, actCopyPosition, actPastePosition, actCopyGameList, actPasteGameList,
-                actEditQipuInfo}},
+                actEditPosition, actCopyPosition, actPastePosition, actCopyGameList, actPasteGameList}},
     };
     return bars;
 }
 
 const std::vector<TActionId>& BoardMenuLayout()
 {
-    static const std::vector<TActionId> ids = {actCopyPosition, actPastePosition, actCopyGameList, actPasteGameList};
+    static const std::vector<TActionId> ids = {actCopyPosition, actPastePosition, sep, actEditPosition};
     return ids;
+}
+
+const std::vector<std::vector<TActionId>>& ExclusiveGroups()
+{
+    static const std::vector<std::vector<TActionId>> groups = {
+        {actLargeBoard, actMediumBoard, actSmallBoard},
+        {actViewOfficeStyle, actViewXpStyle, actViewStandardStyle},
+        {actViewBgOne, actViewBgTwo, actViewBgThree, actViewBgFour},
+    };
+    return groups;
 }

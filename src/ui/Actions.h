@@ -1,24 +1,50 @@
 #pragma once
 
 #include <array>
+#include <utility>
 #include <vector>
 
 // The commands of the main window, named as its menus' actions.
 enum TActionId : int {
-    // File and clipboard
+    // File
     actFileNew,
     actFileOpen,
     actFileSave,
     actFileSaveAs,
     actEditQipuInfo,
     actMakeBook,
+    actFileExit,
+    // View
+    actViewOpenBook,
+    actViewDetail,
+    actViewMoveList,
+    actLargeBoard,
+    actMediumBoard,
+    actSmallBoard,
+    actViewOfficeStyle,
+    actViewXpStyle,
+    actViewStandardStyle,
+    actViewBgOne,
+    actViewBgTwo,
+    actViewBgThree,
+    actViewBgFour,
+    actViewNormalToolbar,
+    actViewPgnToolbar,
+    actReverseBoard,
+    actPlaySound,
+    actViewTimer,
+    actAlwaysOnTop,
+    // Game, position and record
+    actAiRed,
+    actAiBlack,
+    actAnalyzeMode,
+    actAiStop,
+    actRollback,
+    actEditPosition,
     actCopyPosition,
     actPastePosition,
     actCopyGameList,
     actPasteGameList,
-    actExit,
-    // Game and record
-    actRollback,
     actFirstMove,
     actPreFiveMove,
     actPreMove,
@@ -27,17 +53,13 @@ enum TActionId : int {
     actNextFiveMove,
     actLastMove,
     actDemo,
-    actReverseBoard,
-    actViewTimer,
     // Engine
-    actAiRed,
-    actAiBlack,
-    actAnalyzeMode,
-    actAiStop,
+    actEngineLevel,
     actPonder,
     actOwnBook,
-    actEngineLevel,
-    actAbout,
+    // Help
+    actHelpHelp,
+    actHelpAbout,
     actCount
 };
 
@@ -45,25 +67,57 @@ enum TActionId : int {
 constexpr TActionId actSeparator = actCount;
 
 // How an action looks: its caption (UTF-8), whether it stays pressed, its
-// shortcut (a Qt key code, 0 for none) and its tooltip (nullptr: the caption).
+// shortcut (a Qt key code, 0 for none), its tooltip (nullptr: the caption)
+// and its picture (a name under ":/icons/", nullptr for none).
 struct TActionInfo {
     TActionId Id;
     const char* Caption;
     bool Checkable;
     int Shortcut;
     const char* ToolTip;
+    const char* Icon;
 };
 
 // One row per action, in the order of TActionId.
 const std::array<TActionInfo, actCount>& ActionTable();
 
-// A menu or a toolbar: its title and its actions in order.
-struct TActionLayout {
-    const char* Title;
-    std::vector<TActionId> Ids;
+// An entry of a menu or toolbar: a command, a separator (actSeparator), or a
+// submenu (SubmenuTitle set) of commands and separators.
+struct TLayoutItem {
+    TLayoutItem(TActionId id)
+        : Id(id)
+    {
+    }
+    TLayoutItem(const char* title, std::vector<TActionId> ids)
+        : Id(actSeparator)
+        , SubmenuTitle(title)
+        , SubmenuIds(std::move(ids))
+    {
+    }
+    bool IsSubmenu() const { return SubmenuTitle != nullptr; }
+
+    TActionId Id;
+    const char* SubmenuTitle = nullptr;
+    std::vector<TActionId> SubmenuIds;
 };
 
-// The menu bar's menus, the toolbars, and the board's popup menu.
+// A menu or a toolbar: its object name (kept stable: the window's saved state
+// finds its toolbars by it), its title and its entries in order.
+struct TActionLayout {
+    const char* Name;
+    const char* Title;
+    std::vector<TLayoutItem> Items;
+};
+
+// The commands of a layout in order, a submenu's in its place; no separators.
+std::vector<TActionId> CommandsOf(const TActionLayout& layout);
+
+// The menu bar's menus, the toolbars, and the board's popup menu. A new menu
+// or toolbar is one more row of these tables.
 const std::vector<TActionLayout>& MenuLayout();
 const std::vector<TActionLayout>& ToolBarLayout();
 const std::vector<TActionId>& BoardMenuLayout();
+
+// Sets of commands of which exactly one is pressed: the board size, the look
+// and the background.
+const std::vector<std::vector<TActionId>>& ExclusiveGroups();

@@ -37,7 +37,7 @@ const QString kMarker = QStringLiteral("▶");
 TBookPanel::TBookPanel(QWidget* parent)
     : QDockWidget(QStringLiteral("开局库信息"), parent)
 {
-    setObjectName(QStringLiteral("开局库信息"));
+    setObjectName(QStringLiteral("dxdpOpenBook"));
     m_Table = new QTableWidget(0, kColumnCount);
     QStringList captions;
     for (const TColumnInfo& c : kColumns)

@@ -22,7 +22,7 @@ TClockPanel::TClockPanel(TGameClocks& clocks, IPrompt* prompt, QWidget* parent)
     , m_Clocks(clocks)
     , m_Prompt(prompt)
 {
-    setObjectName(QStringLiteral("时间信息"));
+    setObjectName(QStringLiteral("dxdpTimer"));
     m_TimeBoard = new TccTimeBoard;
     m_TimeBoard->RedLabel = Str(3001);
     m_TimeBoard->BlackLabel = Str(3002);

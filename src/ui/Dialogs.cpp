@@ -338,3 +338,34 @@ void TfrmEditBookMove::WriteTo(TBookMoveEntry& entry) const
     entry.Score = seScore->value();
     entry.Enable = cbEnable->isChecked() ? 1 : 0;
 }
+
+// About
+
+#include <QShowEvent>
+
+TfrmAbout::TfrmAbout(const QString& text, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Kelmira"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 18, 20, 14);
+    layout->setSpacing(14);
+    lblText = new QLabel(text);
+    lblText->setWordWrap(true);
+    lblText->setFixedWidth(400);
+    layout->addWidget(lblText);
+    btnOk = new QPushButton(QStringLiteral("确定"));
+    btnOk->setDefault(true);
+    btnOk->setFixedWidth(90);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(btnOk, 0, Qt::AlignHCenter);
+    setFixedSize(sizeHint());
+}
+
+void TfrmAbout::showEvent(QShowEvent* event)
+{
+    // Over the middle of the main window, wherever that stands.
+    if (QWidget* owner = parentWidget())
+        move(owner->window()->frameGeometry().center() - QPoint(width() / 2, height() / 2));
+    QDialog::showEvent(event);
+}

@@ -104,3 +104,16 @@ public:
     QSpinBox *seWin, *seDraw, *seLost, *seScore;
     QCheckBox* cbEnable;
 };
+
+// "关于": the program's box, titled "Kelmira", of a fixed size, over the
+// middle of its parent; "确定" (Enter or Esc) closes it.
+class TfrmAbout : public QDialog {
+public:
+    explicit TfrmAbout(const QString& text, QWidget* parent = nullptr);
+
+    QLabel* lblText;
+    QPushButton* btnOk;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};

@@ -1,9 +1,11 @@
 #include "ui/Prompt.h"
 
+#include "board/frmEditPosition.h"
 #include "rules/StringTable.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -129,4 +131,20 @@ bool TMessageBoxPrompt::EditBookMove(TBookMoveEntry& entry, bool adding)
         return false;
     dialog.WriteTo(entry);
     return true;
+}
+
+bool TMessageBoxPrompt::EditPosition(TccResource* resource, std::string& fen, bool reverse)
+{
+    TfrmEditPosition dialog(resource, fen, Owner());
+    dialog.cbReverse->setChecked(reverse);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    fen = dialog.ResultFen();
+    return true;
+}
+
+void TMessageBoxPrompt::About(const QString& text)
+{
+    TfrmAbout dialog(text, Owner());
+    dialog.exec();
 }

@@ -5,9 +5,10 @@
 #include <QWidget>
 
 #include <cstdint>
-
+#include <string>
 #include <vector>
 
+class TccResource;
 struct TBookMoveEntry;
 struct TEngineLevel;
 struct TPgnGameSummary;
@@ -50,6 +51,13 @@ public:
     // "修改开局库着法" (or "增加开局库着发" when adding): the counts, the score
     // and the enable flag of a book move.
     virtual bool EditBookMove(TBookMoveEntry& /*entry*/, bool /*adding*/) { return false; }
+    // "编辑局面": the position editor opened on fen (with black at the bottom
+    // when reverse); fen goes out as the edited board and side, unchecked.
+    // resource: the pictures, owned by the caller.
+    virtual bool EditPosition(TccResource* /*resource*/, std::string& /*fen*/, bool /*reverse*/) { return false; }
+
+    // "关于": the program's box with the text and "确定" only.
+    virtual void About(const QString& /*text*/) { }
 };
 
 // The real prompts: Qt message boxes and the program's dialogs over the
@@ -80,6 +88,8 @@ public:
     bool EditGameInfo(TccPosition& game) override;
     bool ChooseGame(const QString& file, const std::vector<TPgnGameSummary>& games, int& index) override;
     bool EditBookMove(TBookMoveEntry& entry, bool adding) override;
+    bool EditPosition(TccResource* resource, std::string& fen, bool reverse) override;
+    void About(const QString& text) override;
 
 private:
     QString m_Folder;

@@ -6,6 +6,7 @@
 #include "rules/ccPosition.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -13,7 +14,7 @@
 TRecordPanel::TRecordPanel(QWidget* parent)
     : QDockWidget(QStringLiteral("棋谱信息"), parent)
 {
-    setObjectName(QStringLiteral("棋谱信息"));
+    setObjectName(QStringLiteral("dxdpMoveList"));
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -59,4 +60,16 @@ void TRecordPanel::ShowGame(const TccPosition& game)
         m_MoveList->setPlainText(text);
         m_MoveList->moveCursor(QTextCursor::End);
     }
+}
+
+int TRecordPanel::SuitedWidth() const
+{
+    // Every move is four characters of a fixed-pitch font: any two rounds are as wide.
+    TccPosition rounds;
+    for (const char* m : {"h2e2", "h9g7", "h0g2", "i9h9"})
+        rounds.AppendMove(TccPosition::IccsToMove(m));
+    const QString line = QString::fromStdString(GbkToUtf8(MoveListText(rounds))).section(QLatin1Char('\n'), 0, 0);
+    const int text = m_MoveList->fontMetrics().horizontalAdvance(line);
+    const int margins = 2 * static_cast<int>(m_MoveList->document()->documentMargin()) + 2 * m_MoveList->frameWidth();
+    return text + margins + m_MoveList->verticalScrollBar()->sizeHint().width() + 8;
 }

@@ -16,6 +16,9 @@ public:
 
     // Shows the game's red player, black player and result, and its moves.
     void ShowGame(const TccPosition& game);
+    // The panel's width that shows a line of the move list (two rounds) whole,
+    // beside a vertical scroll bar.
+    int SuitedWidth() const;
 
     QTableWidget* QipuGrid() const { return m_QipuGrid; }
     QTextEdit* MoveList() const { return m_MoveList; }

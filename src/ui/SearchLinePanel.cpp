@@ -93,7 +93,7 @@ private:
 TSearchLinePanel::TSearchLinePanel(QWidget* parent)
     : QDockWidget(QStringLiteral("思考细节"), parent)
 {
-    setObjectName(QStringLiteral("思考细节"));
+    setObjectName(QStringLiteral("dxdpDetail"));
     m_Table = new QTableWidget(0, colCount, this);
     m_Table->setHorizontalHeaderLabels({QStringLiteral("类型"), QStringLiteral("层数"), QStringLiteral("分数"),
         QStringLiteral("时间"), QStringLiteral("主要变例")});
@@ -177,7 +177,7 @@ void TSearchLinePanel::PrepareMenu()
 TPvReplayPanel::TPvReplayPanel(TccResource* resource, QWidget* parent)
     : QDockWidget(Str(921), parent)
 {
-    setObjectName(QStringLiteral("主要变例"));
+    setObjectName(QStringLiteral("dxdpPvReplay"));
     auto* content = new QWidget;
     auto* layout = new QHBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);

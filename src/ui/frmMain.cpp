@@ -8,20 +8,24 @@
 #include "ui/BookPanel.h"
 #include "ui/ClockPanel.h"
 #include "ui/DebugConsole.h"
+#include "ui/Looks.h"
 #include "ui/MakeBookDialog.h"
 #include "ui/Prompt.h"
 #include "ui/RecordPanel.h"
 #include "ui/SearchLinePanel.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -67,6 +71,7 @@ TfrmMain::TfrmMain(const QString& programFolder, TccResource* resource, const TE
     BuildStatusBar();
     BuildActions();
     BuildPanels();
+    ShowDefaultView();
     ConnectController();
     BuildDebugConsole();
     OpenBooks();
@@ -78,13 +83,23 @@ TfrmMain::TfrmMain(const QString& programFolder, TccResource* resource, const TE
     ShowCommands();
     ShowRecord();
     // Never narrower than the board with both columns at their least; wider,
-    // as the screen allows, to give the search lines their width.
-    const int least = m_Board->width() + 480, wanted = m_Board->width() + 700;
+    // as the screen allows, to show the move list's lines whole, to give the
+    // search lines their width and the toolbar buttons their captions.
+    const int board = m_Board->width(), record = m_RecordPanel->SuitedWidth();
+    int toolBars = 0;
+    for (const QToolBar* bar : m_ToolBars)
+        toolBars = std::max(toolBars, bar->sizeHint().width() + 16);
+    const int least = board + 480, wanted = std::max(board + record + 460, toolBars);
     int width = least;
     if (const QScreen* shown = screen())
         width = std::max(least, std::min(wanted, shown->availableGeometry().width()));
-    resize(width, m_Board->height() + 120);
-    resizeDocks({m_LinesPanel}, {std::clamp(width - least + 250, 250, 460)}, Qt::Horizontal);
+    // High enough for two rows of toolbars and the panels beside a small board.
+    int height = std::max(m_Board->height() + 160, 600);
+    if (const QScreen* shown = screen())
+        height = std::min(height, shown->availableGeometry().height());
+    resize(width, height);
+    const int left = std::clamp(width - board - 250, 230, std::max(record, 230));
+    resizeDocks({m_RecordPanel, m_LinesPanel}, {left, std::clamp(width - board - left, 250, 460)}, Qt::Horizontal);
     resizeDocks({m_BookPanel}, {m_BookPanel->SuitedHeight()}, Qt::Vertical);
 }
 
@@ -92,8 +107,9 @@ TfrmMain::TfrmMain(const QString& programFolder, TccResource* resource, const TE
 
 void TfrmMain::BuildBoard()
 {
-    // The board panel: the tiled background with the board at its top-left corner.
+    // The board panel: the tiled background with the board in its middle.
     m_BackGround = new TccBackGround(this);
+    m_BackGround->installEventFilter(this); // its resizes place the board
     m_BackGround->SetChessResource(m_Resource);
     m_Board = new TccBoard(m_BackGround);
     m_Board->SetChessResource(m_Resource);
@@ -129,12 +145,36 @@ void TfrmMain::BuildActions()
         {actFileSaveAs, [this](bool) { FileSaveAs(); }},
         {actEditQipuInfo, [this](bool) { EditQipuInfo(); }},
         {actMakeBook, [this](bool) { MakeBook(); }},
+        {actFileExit, [this](bool) { close(); }},
+        {actViewOpenBook, [this](bool on) { m_BookPanel->setVisible(on); }},
+        {actViewDetail, [this](bool on) { m_LinesPanel->setVisible(on); }},
+        {actViewMoveList, [this](bool on) { m_RecordPanel->setVisible(on); }},
+        {actLargeBoard, [this](bool) { SetBoardSize(bsLarge); }},
+        {actMediumBoard, [this](bool) { SetBoardSize(bsMedium); }},
+        {actSmallBoard, [this](bool) { SetBoardSize(bsSmall); }},
+        {actViewOfficeStyle, [this](bool) { SetLook(lkOffice); }},
+        {actViewXpStyle, [this](bool) { SetLook(lkXp); }},
+        {actViewStandardStyle, [this](bool) { SetLook(lkStandard); }},
+        {actViewBgOne, [this](bool) { SetBackground(0); }},
+        {actViewBgTwo, [this](bool) { SetBackground(1); }},
+        {actViewBgThree, [this](bool) { SetBackground(2); }},
+        {actViewBgFour, [this](bool) { SetBackground(3); }},
+        {actViewNormalToolbar, [this](bool on) { m_ToolBars[0]->setVisible(on); }},
+        {actViewPgnToolbar, [this](bool on) { m_ToolBars[1]->setVisible(on); }},
+        {actReverseBoard, [this](bool) { TurnBoard(!Reversed()); }},
+        {actPlaySound, [this](bool on) { SetPlaySound(on); }},
+        {actViewTimer, [this](bool on) { m_ClockPanel->setVisible(on); }},
+        {actAlwaysOnTop, [this](bool on) { SetAlwaysOnTop(on); }},
+        {actAiRed, [this](bool) { RoleButton(actAiRed); }},
+        {actAiBlack, [this](bool) { RoleButton(actAiBlack); }},
+        {actAnalyzeMode, [this](bool) { RoleButton(actAnalyzeMode); }},
+        {actAiStop, [&c](bool) { c.MoveNow(); }},
+        {actRollback, [&c](bool) { c.Rollback(); }},
+        {actEditPosition, [this](bool) { EditPosition(); }},
         {actCopyPosition, [this](bool) { CopyPosition(); }},
         {actPastePosition, [this](bool) { PastePosition(); }},
         {actCopyGameList, [this](bool) { CopyGameList(); }},
         {actPasteGameList, [this](bool) { PasteGameList(); }},
-        {actExit, [this](bool) { close(); }},
-        {actRollback, [&c](bool) { c.Rollback(); }},
         {actFirstMove, [&c](bool) { c.GoFirst(); }},
         {actPreFiveMove, [&c](bool) { c.GoBackFive(); }},
         {actPreMove, [&c](bool) { c.GoBack(); }},
@@ -143,16 +183,11 @@ void TfrmMain::BuildActions()
         {actNextFiveMove, [&c](bool) { c.GoForwardFive(); }},
         {actLastMove, [&c](bool) { c.GoLast(); }},
         {actDemo, [this](bool) { ToggleDemo(); }},
-        {actReverseBoard, [this](bool on) { ReverseBoard(on); }},
-        {actViewTimer, [this](bool on) { m_ClockPanel->setVisible(on); }},
-        {actAiRed, [this](bool) { RoleButton(actAiRed); }},
-        {actAiBlack, [this](bool) { RoleButton(actAiBlack); }},
-        {actAnalyzeMode, [this](bool) { RoleButton(actAnalyzeMode); }},
-        {actAiStop, [&c](bool) { c.MoveNow(); }},
+        {actEngineLevel, [this](bool) { EditLevel(); }},
         {actPonder, [&c](bool on) { c.SetPonder(on); }},
         {actOwnBook, [&c](bool on) { c.SetOwnBook(on); }},
-        {actEngineLevel, [this](bool) { EditLevel(); }},
-        {actAbout, [this](bool) { m_Prompt->Information(QStringLiteral("关于 Kelmira"), AboutText()); }},
+        {actHelpHelp, [this](bool) { ShowHelp(); }},
+        {actHelpAbout, [this](bool) { m_Prompt->About(AboutText()); }},
     };
     static_assert(std::size(handlers) == actCount, "every command does something");
     for (const auto& [id, handler] : handlers) {
@@ -163,8 +198,15 @@ void TfrmMain::BuildActions()
             a->setShortcut(info.Shortcut);
         if (info.ToolTip)
             a->setToolTip(QString::fromUtf8(info.ToolTip));
+        if (info.Icon)
+            a->setIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(info.Icon))));
         connect(a, &QAction::triggered, this, handler);
         m_Actions[static_cast<size_t>(id)] = a;
+    }
+    for (const std::vector<TActionId>& ids : ExclusiveGroups()) {
+        auto* group = new QActionGroup(this);
+        for (TActionId id : ids)
+            group->addAction(Action(id));
     }
 
     auto fill = [this](auto* target, const std::vector<TActionId>& ids) {
@@ -175,27 +217,47 @@ void TfrmMain::BuildActions()
                 target->addAction(Action(id));
         }
     };
-    for (const TActionLayout& layout : MenuLayout())
-        fill(menuBar()->addMenu(QString::fromUtf8(layout.Title)), layout.Ids);
-    for (const TActionLayout& layout : ToolBarLayout()) {
-        QToolBar* bar = addToolBar(QString::fromUtf8(layout.Title));
-        bar->setObjectName(QString::fromUtf8(layout.Title));
-        fill(bar, layout.Ids);
+    for (const TActionLayout& layout : MenuLayout()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(layout.Title));
+        menu->setObjectName(QString::fromUtf8(layout.Name));
+        for (const TLayoutItem& item : layout.Items) {
+            if (item.IsSubmenu())
+                fill(menu->addMenu(QString::fromUtf8(item.SubmenuTitle)), item.SubmenuIds);
+            else
+                fill(menu, {item.Id});
+        }
     }
+    BuildToolBars();
     auto* boardMenu = new QMenu(this);
     fill(boardMenu, BoardMenuLayout());
     m_Board->SetPopupMenu(boardMenu);
-    Action(actViewTimer)->setChecked(true);
     Action(actOwnBook)->setChecked(true);
     m_Controller.SetOwnBook(true);
+}
 
+void TfrmMain::BuildToolBars()
+{
+    for (const TActionLayout& layout : ToolBarLayout()) {
+        if (!m_ToolBars.empty())
+            addToolBarBreak(); // each toolbar on a row of its own
+        QToolBar* bar = addToolBar(QString::fromUtf8(layout.Title));
+        bar->setObjectName(QString::fromUtf8(layout.Name));
+        bar->setIconSize(QSize(24, 24));
+        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        for (const TLayoutItem& item : layout.Items) {
+            if (item.Id == actSeparator)
+                bar->addSeparator();
+            else
+                bar->addAction(Action(item.Id));
+        }
+        m_ToolBars.push_back(bar);
+        m_ToolBarTextWidths.push_back(0);
+    }
     // Not a command: the caption of the book the last lookup used.
     m_BookCaption = new QAction(QStringLiteral("开局库类型"), this);
     m_BookCaption->setEnabled(false);
-    if (auto* bar = findChild<QToolBar*>(QString::fromUtf8(ToolBarLayout().front().Title))) {
-        bar->addSeparator();
-        bar->addAction(m_BookCaption);
-    }
+    m_ToolBars.front()->addSeparator();
+    m_ToolBars.front()->addAction(m_BookCaption);
 }
 
 void TfrmMain::BuildPanels()
@@ -211,9 +273,13 @@ void TfrmMain::BuildPanels()
     addDockWidget(Qt::RightDockWidgetArea, m_ReplayPanel);
     connect(m_LinesPanel, &TSearchLinePanel::LineChosen, m_ReplayPanel, &TPvReplayPanel::ShowLine);
 
+    // The clock is a small window of its own over the desktop, shown on demand.
     m_ClockPanel = new TClockPanel(m_Controller.Clocks, m_Prompt, this);
     addDockWidget(Qt::RightDockWidgetArea, m_ClockPanel);
-    connect(m_ClockPanel, &QDockWidget::visibilityChanged, Action(actViewTimer), &QAction::setChecked);
+    m_ClockPanel->setFloating(true);
+    m_ClockPanel->hide();
+    m_ClockPanel->adjustSize();
+    PlaceClock();
 
     // Below the search lines, where the right column's width gives all its columns room.
     m_BookPanel = new TBookPanel(this);
@@ -221,6 +287,42 @@ void TfrmMain::BuildPanels()
     connect(m_BookPanel, &TBookPanel::PlayRequested, this, &TfrmMain::PlayBookMove);
     connect(m_BookPanel, &TBookPanel::EditRequested, this, &TfrmMain::EditBookMove);
     connect(m_BookPanel, &TBookPanel::DeleteRequested, this, &TfrmMain::DeleteBookMove);
+    BindViewButtons();
+}
+
+void TfrmMain::BindViewButtons()
+{
+    // A view button is down while its panel or toolbar is not hidden of its
+    // own: one the user closes releases it, but a minimised or closing window
+    // (which hides them all along with it) leaves it as it was.
+    const std::pair<TActionId, QWidget*> views[] = {
+        {actViewOpenBook, m_BookPanel},
+        {actViewDetail, m_LinesPanel},
+        {actViewMoveList, m_RecordPanel},
+        {actViewTimer, m_ClockPanel},
+        {actViewNormalToolbar, m_ToolBars[0]},
+        {actViewPgnToolbar, m_ToolBars[1]},
+    };
+    for (const auto& [id, view] : views) {
+        // Told after the hide or show, when isHidden() says whose it was.
+        auto follow = [button = Action(id), view] { button->setChecked(!view->isHidden()); };
+        if (auto* dock = qobject_cast<QDockWidget*>(view))
+            connect(dock, &QDockWidget::visibilityChanged, this, follow);
+        else if (auto* bar = qobject_cast<QToolBar*>(view))
+            connect(bar, &QToolBar::visibilityChanged, this, follow);
+    }
+}
+
+void TfrmMain::ShowDefaultView()
+{
+    SetBoardSize(bsSmall);
+    SetLook(lkOffice);
+    SetBackground(0);
+    SetPlaySound(false);
+    SetAlwaysOnTop(false);
+    for (TActionId id : {actViewOpenBook, actViewDetail, actViewMoveList, actViewNormalToolbar, actViewPgnToolbar})
+        Action(id)->setChecked(true);
+    Action(actViewTimer)->setChecked(false);
 }
 
 void TfrmMain::ConnectController()
@@ -429,6 +531,8 @@ void TfrmMain::AddBookMove(int move)
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_BackGround && event->type() == QEvent::Resize)
+        PlaceBoard();
     // A press that does not come with the pointer (posted by another program) is dropped.
     if (watched == m_Board && event->type() == QEvent::MouseButtonPress) {
         auto* e = static_cast<QMouseEvent*>(event);
@@ -484,6 +588,7 @@ void TfrmMain::ShowCommands()
         {actMakeBook, c.MakeBook},
         {actPastePosition, c.FileOpen && m_ClipHasText},
         {actPasteGameList, c.FileOpen && m_ClipHasText},
+        {actEditPosition, c.EditPosition},
     };
     for (const auto& [id, on] : enabled)
         Action(id)->setEnabled(on);
@@ -495,16 +600,26 @@ void TfrmMain::ShowCommands()
     };
     for (const auto& [id, on] : pressed)
         Action(id)->setChecked(on);
-    Action(actGotoMove)->setText(ToQString(c.GotoCaption));
+    // The toolbar button shows the move counter; the menu keeps the command's name.
+    Action(actGotoMove)->setIconText(ToQString(c.GotoCaption));
 }
 
-QString TfrmMain::AboutText()
+QString TfrmMain::AboutText() const
 {
+    const QString engine = m_Controller.Engine() ? m_Controller.Engine()->EngineName() : QString();
     return QStringLiteral(
         "Kelmira 中国象棋界面\n\n"
+        "引擎版本:%1\n"
+        "界面版本:%2\n\n"
         "附带的开局库 vantor.obk 由本程序根据 Chinese Chess Practical Dataset (CCPD) 的大师对局生成：\n"
         "github.com/Yvonne761/Chinese-Chess-Practical-Dataset\n"
-        "许可协议：CC BY 4.0");
+        "许可协议：CC BY 4.0")
+        .arg(engine, QStringLiteral(KELMIRA_VERSION));
+}
+
+void TfrmMain::ShowHelp()
+{
+    m_Prompt->Information(Str(901), QStringLiteral("没有安装帮助文件。"));
 }
 
 void TfrmMain::ShowMode(int mode)
@@ -528,6 +643,121 @@ void TfrmMain::TurnBoard(bool blackAtBottom)
 {
     Action(actReverseBoard)->setChecked(blackAtBottom);
     ReverseBoard(blackAtBottom);
+}
+
+void TfrmMain::PlaceBoard()
+{
+    const QSize room = m_BackGround->size() - m_Board->size();
+    m_Board->move(std::max(0, room.width() / 2), std::max(0, room.height() / 2));
+}
+
+void TfrmMain::PlaceClock()
+{
+    const QScreen* shown = screen();
+    if (!shown)
+        return;
+    QRect place(shown->geometry().topLeft() + QPoint(10, 380), m_ClockPanel->size());
+    if (!shown->availableGeometry().contains(place))
+        place.moveTopLeft(geometry().topLeft() + QPoint(10, 80));
+    m_ClockPanel->move(place.topLeft());
+}
+
+void TfrmMain::FitToolBars()
+{
+    const int room = width() - 16; // the toolbar row's own margins
+    for (size_t i = 0; i < m_ToolBars.size(); ++i) {
+        QToolBar* bar = m_ToolBars[i];
+        if (bar->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
+            m_ToolBarTextWidths[i] = bar->sizeHint().width();
+        const auto style = m_ToolBarTextWidths[i] <= room ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
+        if (bar->toolButtonStyle() != style)
+            bar->setToolButtonStyle(style);
+    }
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FitToolBars();
+}
+
+// The view
+
+TBoardSize TfrmMain::BoardSize() const
+{
+    return m_Board->BoardSize();
+}
+
+void TfrmMain::SetBoardSize(TBoardSize size)
+{
+    if (size < bsSmall || size > bsLarge)
+        size = bsSmall; // a stored number from elsewhere
+    const TActionId buttons[] = {actSmallBoard, actMediumBoard, actLargeBoard};
+    Action(buttons[size])->setChecked(true);
+    if (size == m_Board->BoardSize())
+        return;
+    m_Board->SetBoardSize(size);
+    // The window grows with the panel's least size; a larger panel keeps the board in its middle.
+    m_BackGround->setMinimumSize(m_Board->size());
+    PlaceBoard();
+}
+
+void TfrmMain::SetLook(int look)
+{
+    const TActionId buttons[] = {actViewOfficeStyle, actViewXpStyle, actViewStandardStyle};
+    m_Look = look >= 0 && look < lkCount ? look : lkOffice;
+    Action(buttons[m_Look])->setChecked(true);
+    ApplyLook(this, m_Look);
+}
+
+int TfrmMain::Background() const
+{
+    return m_BackGround->ImageIndex();
+}
+
+void TfrmMain::SetBackground(int index)
+{
+    const TActionId buttons[] = {actViewBgOne, actViewBgTwo, actViewBgThree, actViewBgFour};
+    index = std::clamp(index, 0, 3);
+    Action(buttons[index])->setChecked(true);
+    m_BackGround->SetImageIndex(index);
+    m_BackGround->update();
+}
+
+bool TfrmMain::Reversed() const
+{
+    return m_Board->Reverse();
+}
+
+bool TfrmMain::AlwaysOnTop() const
+{
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void TfrmMain::SetAlwaysOnTop(bool on)
+{
+    Action(actAlwaysOnTop)->setChecked(on);
+    if (on == AlwaysOnTop())
+        return;
+    // A new flag hides the window: it comes back where it was.
+    const bool shown = isVisible();
+    const QRect place = geometry();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (shown) {
+        setGeometry(place);
+        show();
+    }
+}
+
+bool TfrmMain::PlaySound() const
+{
+    return Action(actPlaySound)->isChecked();
+}
+
+void TfrmMain::SetPlaySound(bool on)
+{
+    Action(actPlaySound)->setChecked(on);
+    m_Controller.SetSound(on);
 }
 
 // Engine commands
@@ -659,6 +889,27 @@ void TfrmMain::EditQipuInfo()
     m_Document.JournalTags(m_Controller.Game);
 }
 
+void TfrmMain::EditPosition()
+{
+    std::string fen = m_Controller.Game.GetFen();
+    if (!m_Prompt->EditPosition(m_Resource, fen, Reversed()))
+        return;
+    // The editor lets any board through; one the engine cannot search is refused here.
+    std::string checked, error;
+    if (!TGameDocument::PastePosition(fen, checked, error)) {
+        m_Prompt->ErrorBox(QString::fromStdString(error));
+        return;
+    }
+    StartFromPosition(checked);
+}
+
+void TfrmMain::StartFromPosition(const std::string& fen)
+{
+    m_Document.PutJournalAside();
+    StartNewGame(fen);
+    TurnForSideToMove();
+}
+
 void TfrmMain::MakeBook()
 {
     // Made for each opening and gone when it closes; its close waits for a run to end.
@@ -684,9 +935,7 @@ void TfrmMain::PastePosition()
             m_Prompt->Information(Str(901), QString::fromStdString(error));
         return;
     }
-    m_Document.PutJournalAside();
-    StartNewGame(fen);
-    TurnForSideToMove();
+    StartFromPosition(fen);
 }
 
 void TfrmMain::PasteGameList()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/ccResource.h"
 #include "book/OpeningBooks.h"
 #include "control/EngineSettings.h"
 #include "control/GameController.h"
@@ -10,10 +11,12 @@
 #include <QMainWindow>
 
 #include <array>
+#include <vector>
 
 class IPrompt;
 class QAction;
 class QLabel;
+class QToolBar;
 class TBookPanel;
 class TClockPanel;
 class TDebugConsole;
@@ -56,6 +59,8 @@ public:
     TClockPanel* ClockPanel() const { return m_ClockPanel; }
     TBookPanel* BookPanel() const { return m_BookPanel; }
     TDebugConsole* DebugConsole() const { return m_Console; }
+    // The toolbars in the order of ToolBarLayout().
+    const std::vector<QToolBar*>& ToolBars() const { return m_ToolBars; }
     TOpeningBooks& Books() { return m_Books; }
     // The toolbar button "开局库类型": the caption of the book of the last lookup.
     QAction* BookCaption() const { return m_BookCaption; }
@@ -72,8 +77,22 @@ public:
     // window closes, unless the engine could not be started.
     void StoreState();
 
-    // "关于": the program, and the credit of the data the starter book is made from.
-    static QString AboutText();
+    // "关于": the engine's name as it gave it (empty before it has), the
+    // program's version, and the credit of the data the starter book is made from.
+    QString AboutText() const;
+
+    // The view, as the "查看" menu sets it; each setter presses its button.
+    TBoardSize BoardSize() const;
+    void SetBoardSize(TBoardSize size);
+    int Look() const { return m_Look; } // a TLook
+    void SetLook(int look);
+    int Background() const; // 0 to 3
+    void SetBackground(int index);
+    bool Reversed() const; // black at the bottom
+    bool AlwaysOnTop() const;
+    void SetAlwaysOnTop(bool on);
+    bool PlaySound() const;
+    void SetPlaySound(bool on);
 
 signals:
     void EngineStartFinished(bool ok);
@@ -81,12 +100,19 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildBoard();
     void BuildStatusBar();
     void BuildActions();
+    void BuildToolBars();
     void BuildPanels();
+    // Each view button follows its panel or toolbar, closed by the user too.
+    void BindViewButtons();
+    // The view a first start shows: small pieces, the Office look, the first
+    // background, every panel and toolbar, the clock hidden, no sound.
+    void ShowDefaultView();
     void ConnectController();
     void BuildDebugConsole();
     // "&Score" of the debug console: the engine's evaluation of the shown
@@ -103,6 +129,14 @@ private:
     void TurnForSideToMove();
     // The board turned with black (or red) at the bottom, the turn button to match.
     void TurnBoard(bool blackAtBottom);
+    // The board in the middle of its panel when the panel is the larger.
+    void PlaceBoard();
+    // The clock window at its first place: near the screen's left edge, or
+    // by the main window when that place is off the screen.
+    void PlaceClock();
+    // Toolbar buttons with their captions beside the pictures where the
+    // window is wide enough, else the pictures only.
+    void FitToolBars();
 
     // Commands
     void RoleButton(TActionId pressed);
@@ -116,6 +150,11 @@ private:
     void FileSave();
     void FileSaveAs();
     void EditQipuInfo();
+    // "编辑局面": the editor on the shown position; "确定" starts a game from the edited one.
+    void EditPosition();
+    // A new game from a position: the journal put aside, the side to move at the bottom.
+    void StartFromPosition(const std::string& fen);
+    void ShowHelp();
     // "制作开局库": the dialog, modal.
     void MakeBook();
     void CopyPosition();
@@ -142,6 +181,9 @@ private:
     TOpeningBooks m_Books;
 
     std::array<QAction*, actCount> m_Actions {};
+    std::vector<QToolBar*> m_ToolBars;
+    std::vector<int> m_ToolBarTextWidths; // each toolbar's width with captions, as last seen
+    int m_Look = 0;
     TccBackGround* m_BackGround = nullptr;
     TccBoard* m_Board = nullptr;
     QLabel* m_ModePanel = nullptr;

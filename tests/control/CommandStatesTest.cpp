@@ -20,21 +20,27 @@ TEST(CommandStates, WhatEachModeLetsTheUserDo)
 {
     struct Case {
         TGameMode mode;
-        bool clicks, aiSides, analyze, fileOpen, makeBook;
+        bool clicks, aiSides, analyze, fileOpen, editPosition, makeBook;
     };
-    for (const Case& c : {Case {gmIdle, true, true, true, true, true},
-             Case {gmThinking, false, true, false, false, false}, Case {gmPondering, true, true, true, false, false},
-             Case {gmAnalyzing, true, true, true, false, false}, Case {gmDemo, false, false, false, false, false}}) {
+    for (const Case& c :
+        {Case {gmIdle, true, true, true, true, true, true}, Case {gmThinking, false, true, false, false, false, false},
+            Case {gmPondering, true, true, true, false, false, false},
+            Case {gmAnalyzing, true, true, true, false, false, false},
+            Case {gmDemo, false, false, false, false, false, false}}) {
         const TCommandStates s = CommandStatesFor(State(c.mode, -1));
         EXPECT_EQ(s.BoardClicks, c.clicks) << int(c.mode);
         EXPECT_EQ(s.AiRed, c.aiSides) << int(c.mode);
         EXPECT_EQ(s.AiBlack, c.aiSides) << int(c.mode);
         EXPECT_EQ(s.Analyze, c.analyze) << int(c.mode);
         EXPECT_EQ(s.FileOpen, c.fileOpen) << int(c.mode);
-        EXPECT_EQ(s.EditPosition, c.fileOpen) << int(c.mode);
+        EXPECT_EQ(s.EditPosition, c.editPosition) << int(c.mode) << ": 编辑局面";
         EXPECT_EQ(s.MakeBook, c.makeBook) << int(c.mode);
         EXPECT_TRUE(s.FileNew);
     }
+    // The engine's side does not matter to the editor, only the mode does.
+    for (int role : {0, 1, 2})
+        EXPECT_TRUE(CommandStatesFor(State(gmIdle, role, 4, 4)).EditPosition) << role;
+    EXPECT_FALSE(CommandStatesFor(State(gmPondering, 1, 4, 4)).EditPosition) << "not while the engine ponders";
 }
 
 TEST(CommandStates, NavigationFollowsTheRoleAndTheShownEntry)

@@ -36,6 +36,7 @@ public:
     void Information(const QString&, const QString& text) override { Errors << text; }
     void Error(const QString& title, const QString& text) override { Errors << title + ": " + text; }
     void Message(const QString& title, const QString& text) override { Messages << title + ": " + text; }
+    void About(const QString& text) override { Abouts << text; }
     bool Question(const QString& title, const QString& text) override
     {
         Questions << title + ": " + text;
@@ -51,7 +52,7 @@ public:
         }
         return Answer;
     }
-    QStringList Boxes, Errors, Messages, Questions;
+    QStringList Boxes, Errors, Messages, Questions, Abouts;
     std::vector<std::pair<TBookMoveEntry, bool>> Edited;
     bool Answer = true;
     int ScoreAnswer = 77, EnableAnswer = 0;
@@ -291,9 +292,9 @@ TEST_F(BookWindow, TheStarterBookOfTheProgramFolderAnswersAFirstStart)
 TEST_F(BookWindow, TheAboutBoxCreditsTheDataTheStarterBookIsMadeFrom)
 {
     MakeWindow();
-    Form->Action(actAbout)->trigger();
-    ASSERT_FALSE(Prompt.Errors.isEmpty());
-    const QString about = Prompt.Errors.back();
+    Form->Action(actHelpAbout)->trigger();
+    ASSERT_EQ(Prompt.Abouts.size(), 1);
+    const QString about = Prompt.Abouts.back();
     for (const char* part :
         {"Chinese Chess Practical Dataset", "github.com/Yvonne761/Chinese-Chess-Practical-Dataset", "CC BY 4.0"})
         EXPECT_TRUE(about.contains(QString::fromUtf8(part))) << about.toStdString();

@@ -6,9 +6,12 @@
 #include "records/Pgn.h"
 #include "records/PgnWriter.h"
 #include "rules/Gbk.h"
+#include "rules/StringTable.h"
 #include "rules/ccMoveGen.h"
+#include "ui/BookPanel.h"
 #include "ui/ClockPanel.h"
 #include "ui/Dialogs.h"
+#include "ui/Looks.h"
 #include "ui/MakeBookDialog.h"
 #include "ui/Prompt.h"
 #include "ui/RecordPanel.h"
@@ -20,6 +23,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -28,22 +32,32 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
 class TAnsweringPrompt : public IPrompt {
 public:
     void ErrorBox(const QString& text) override { Errors << text; }
-    void Information(const QString&, const QString& text) override { Infos << text; }
+    void Information(const QString& title, const QString& text) override
+    {
+        InfoTitles << title;
+        Infos << text;
+    }
     void Error(const QString& title, const QString& text) override
     {
         ErrorTitles << title;
@@ -98,7 +112,17 @@ public:
             index = GameAnswer;
         return Answer;
     }
-    QStringList Errors, ErrorTitles, Infos, Questions;
+    bool EditPosition(TccResource*, std::string& fen, bool reverse) override
+    {
+        PositionsAsked.push_back({fen, reverse});
+        if (Answer)
+            fen = PositionAnswer;
+        return Answer;
+    }
+    void About(const QString& text) override { Abouts << text; }
+    QStringList Errors, ErrorTitles, Infos, InfoTitles, Questions, Abouts;
+    std::vector<std::pair<std::string, bool>> PositionsAsked;
+    std::string PositionAnswer;
     bool Answer = true;
     int GamesOffered = 0, GameAnswer = 0;
     QString FileToOpen, FileToSave;
@@ -242,15 +266,15 @@ TEST_F(MainWindow, PressesAwayFromThePointerAreDropped)
 TEST_F(MainWindow, NavigationCaptionAndClocks)
 {
     TGameController& c = Form->Controller();
-    EXPECT_EQ(Form->Action(actGotoMove)->text(), "000/000");
+    EXPECT_EQ(Form->Action(actGotoMove)->iconText(), "000/000");
     Form->Action(actAnalyzeMode)->trigger();
     EXPECT_EQ(c.Mode(), gmAnalyzing);
     PlayByClicks(MakeMoveCode(0xAA, 0xA7));
     PlayByClicks(MakeMoveCode(0x3A, 0x59));
-    EXPECT_EQ(Form->Action(actGotoMove)->text(), "002/002");
+    EXPECT_EQ(Form->Action(actGotoMove)->iconText(), "002/002");
     EXPECT_TRUE(Form->Action(actPreMove)->isEnabled());
     Form->Action(actPreMove)->trigger();
-    EXPECT_EQ(Form->Action(actGotoMove)->text(), "001/002");
+    EXPECT_EQ(Form->Action(actGotoMove)->iconText(), "001/002");
     EXPECT_EQ(c.Mode(), gmAnalyzing);
     Form->Action(actAnalyzeMode)->trigger(); // released
     EXPECT_EQ(c.EngineRole(), -1);
@@ -586,7 +610,7 @@ TEST_F(MainWindowAlone, GoToAsksForAMoveOfTheGame)
     Prompt.Answer = true;
     Form->Action(actGotoMove)->trigger();
     EXPECT_EQ(c.Game.Index, 1);
-    EXPECT_EQ(Form->Action(actGotoMove)->text(), "001/004");
+    EXPECT_EQ(Form->Action(actGotoMove)->iconText(), "001/004");
 }
 
 TEST_F(MainWindowAlone, TheClockMenuAdjustsTheTimeLeft)
@@ -634,14 +658,442 @@ TEST_F(MainWindowAlone, CommandsComeFromTheActionTable)
     for (const TActionInfo& info : ActionTable()) {
         QAction* a = Form->Action(info.Id);
         ASSERT_NE(a, nullptr) << info.Caption;
-        if (info.Id != actGotoMove) { // its caption shows the move counter
-            EXPECT_EQ(a->text(), QString::fromUtf8(info.Caption));
-        }
+        EXPECT_EQ(a->text(), QString::fromUtf8(info.Caption));
         EXPECT_EQ(a->isCheckable(), info.Checkable) << info.Caption;
         EXPECT_FALSE(a->associatedObjects().isEmpty()) << info.Caption << " is in no menu or toolbar";
     }
     EXPECT_EQ(Form->Action(actAiStop)->shortcut(), QKeySequence(Qt::Key_F9));
     EXPECT_EQ(Form->Action(actGotoMove)->toolTip(), "到某一步");
+    // Its toolbar button shows the move counter instead of the name.
+    auto* counter = qobject_cast<QToolButton*>(Form->ToolBars()[1]->widgetForAction(Form->Action(actGotoMove)));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->text(), "000/000");
+}
+
+// The menus, toolbars and the view
+
+// A menu, toolbar or popup as built: its entries as the layout writes them.
+std::vector<std::string> Entries(const QList<QAction*>& actions, TfrmMain& form)
+{
+    std::vector<std::string> out;
+    for (QAction* a : actions) {
+        if (a->isSeparator()) {
+            out.push_back("|");
+        } else if (QMenu* sub = a->menu()) {
+            out.push_back(a->text().toStdString() + "[");
+            for (const std::string& e : Entries(sub->actions(), form))
+                out.push_back(" " + e);
+        } else {
+            // A command is the window's own action for it.
+            std::string text = "?" + a->text().toStdString();
+            for (const TActionInfo& info : ActionTable())
+                if (form.Action(info.Id) == a)
+                    text = info.Caption;
+            out.push_back(text);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> Entries(const TActionLayout& layout)
+{
+    std::vector<std::string> out;
+    auto command = [](TActionId id) { return id == actSeparator ? std::string("|") : ActionTable()[id].Caption; };
+    for (const TLayoutItem& item : layout.Items) {
+        if (!item.IsSubmenu()) {
+            out.push_back(command(item.Id));
+            continue;
+        }
+        out.push_back(std::string(item.SubmenuTitle) + "[");
+        for (TActionId id : item.SubmenuIds)
+            out.push_back(" " + command(id));
+    }
+    return out;
+}
+
+TEST_F(MainWindowAlone, TheMenusToolbarsAndBoardMenuAreBuiltFromTheLayouts)
+{
+    MakeWindow();
+    const QList<QAction*> bar = Form->menuBar()->actions();
+    ASSERT_EQ(bar.size(), static_cast<qsizetype>(MenuLayout().size()));
+    for (size_t i = 0; i < MenuLayout().size(); ++i) {
+        const TActionLayout& layout = MenuLayout()[i];
+        QMenu* menu = bar[static_cast<qsizetype>(i)]->menu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->title().toStdString(), layout.Title);
+        EXPECT_EQ(menu->objectName().toStdString(), layout.Name);
+        EXPECT_EQ(Entries(menu->actions(), *Form), Entries(layout)) << layout.Title;
+    }
+    ASSERT_EQ(Form->ToolBars().size(), ToolBarLayout().size());
+    for (size_t i = 0; i < ToolBarLayout().size(); ++i) {
+        const TActionLayout& layout = ToolBarLayout()[i];
+        QToolBar* toolBar = Form->ToolBars()[i];
+        EXPECT_EQ(Form->findChild<QToolBar*>(QString::fromUtf8(layout.Name)), toolBar);
+        EXPECT_EQ(toolBar->windowTitle().toStdString(), layout.Title);
+        std::vector<std::string> expected = Entries(layout);
+        if (i == 0) // the caption of the book in use closes the first one
+            expected.insert(expected.end(), {"|", "?开局库类型"});
+        EXPECT_EQ(Entries(toolBar->actions(), *Form), expected) << layout.Title;
+        for (QAction* a : toolBar->actions()) {
+            if (!a->isSeparator() && a != Form->BookCaption()) {
+                EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString() << " has no picture";
+            }
+        }
+    }
+    QMenu* popup = Form->ccBoard()->PopupMenu();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(Entries(popup->actions(), *Form), (std::vector<std::string> {"复制局面", "粘贴局面", "|", "编辑局面"}));
+    // The menus hold the same actions, so their pictures show there too.
+    EXPECT_FALSE(Form->Action(actFileOpen)->icon().pixmap(24).isNull());
+}
+
+TEST_F(MainWindowAlone, TheFirstViewAndTheNamesItsSavedStateFindsThingsBy)
+{
+    MakeWindow();
+    const std::pair<TActionId, bool> pressed[] = {
+        {actSmallBoard, true},
+        {actMediumBoard, false},
+        {actLargeBoard, false},
+        {actViewOfficeStyle, true},
+        {actViewXpStyle, false},
+        {actViewStandardStyle, false},
+        {actViewBgOne, true},
+        {actViewBgTwo, false},
+        {actViewBgThree, false},
+        {actViewBgFour, false},
+        {actViewOpenBook, true},
+        {actViewDetail, true},
+        {actViewMoveList, true},
+        {actViewNormalToolbar, true},
+        {actViewPgnToolbar, true},
+        {actViewTimer, false},
+        {actPlaySound, false},
+        {actAlwaysOnTop, false},
+        {actReverseBoard, false},
+        {actDemo, false},
+        {actOwnBook, true},
+    };
+    for (const auto& [id, down] : pressed)
+        EXPECT_EQ(Form->Action(id)->isChecked(), down) << ActionTable()[id].Caption;
+    EXPECT_EQ(Form->BoardSize(), bsSmall);
+    EXPECT_EQ(Form->ccBoard()->BoardSize(), bsSmall);
+    EXPECT_EQ(Form->Look(), lkOffice);
+    EXPECT_EQ(Form->Background(), 0);
+    EXPECT_FALSE(Form->Reversed() || Form->AlwaysOnTop() || Form->PlaySound());
+
+    // The clock: a window of its own, hidden, at its place on the screen (or by the window).
+    TClockPanel* clock = Form->ClockPanel();
+    EXPECT_TRUE(clock->isFloating());
+    EXPECT_TRUE(clock->isHidden());
+    const QScreen* screen = Form->screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect wanted(screen->geometry().topLeft() + QPoint(10, 380), clock->size());
+    if (screen->availableGeometry().contains(wanted))
+        EXPECT_EQ(clock->pos(), wanted.topLeft());
+    else
+        EXPECT_EQ(clock->pos(), Form->geometry().topLeft() + QPoint(10, 80));
+
+    // Names that stay, for the window's saved state.
+    const std::pair<const char*, QWidget*> named[] = {
+        {"dxdpOpenBook", Form->BookPanel()},
+        {"dxdpMoveList", Form->RecordPanel()},
+        {"dxdpDetail", Form->SearchLinePanel()},
+        {"tbNormal", Form->ToolBars()[0]},
+        {"tbPgn", Form->ToolBars()[1]},
+    };
+    for (const auto& [name, widget] : named)
+        EXPECT_EQ(Form->findChild<QWidget*>(QString::fromLatin1(name)), widget) << name;
+    std::set<QString> names;
+    for (QDockWidget* dock : Form->findChildren<QDockWidget*>())
+        EXPECT_TRUE(!dock->objectName().isEmpty() && names.insert(dock->objectName()).second)
+            << dock->windowTitle().toStdString() << " has no name of its own";
+}
+
+TEST_F(MainWindowAlone, TheViewSettersPressTheirButtonsAndTakeNumbersOutOfRangeAsTheFirstView)
+{
+    MakeWindow();
+    Form->SetBoardSize(bsMedium);
+    Form->SetLook(lkStandard);
+    Form->SetBackground(2);
+    Form->SetPlaySound(true);
+    for (TActionId id : {actMediumBoard, actViewStandardStyle, actViewBgThree, actPlaySound})
+        EXPECT_TRUE(Form->Action(id)->isChecked()) << ActionTable()[id].Caption;
+    EXPECT_EQ(Form->BoardSize(), bsMedium);
+    EXPECT_EQ(Form->Look(), lkStandard);
+    EXPECT_EQ(Form->Background(), 2);
+    EXPECT_TRUE(Form->PlaySound());
+    // Numbers from a settings file of another version.
+    Form->SetBoardSize(static_cast<TBoardSize>(3)); // one past the largest
+    Form->SetLook(-1);
+    Form->SetBackground(9);
+    EXPECT_EQ(Form->BoardSize(), bsSmall);
+    EXPECT_EQ(Form->Look(), lkOffice);
+    EXPECT_EQ(Form->Background(), 3) << "the nearest background";
+    for (TActionId id : {actSmallBoard, actViewOfficeStyle, actViewBgFour})
+        EXPECT_TRUE(Form->Action(id)->isChecked()) << ActionTable()[id].Caption;
+}
+
+TEST_F(MainWindowAlone, ASavedStateBringsBackThePanelsAndToolbarsAndTheirButtons)
+{
+    MakeWindow();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Form->Action(actViewOpenBook)->trigger();
+    Form->Action(actViewPgnToolbar)->trigger();
+    Form->Action(actViewTimer)->trigger();
+    const QByteArray state = Form->saveState();
+    Form->Action(actViewOpenBook)->trigger();
+    Form->Action(actViewPgnToolbar)->trigger();
+    Form->Action(actViewTimer)->trigger();
+    ASSERT_TRUE(Form->BookPanel()->isVisible() && Form->ToolBars()[1]->isVisible());
+    ASSERT_TRUE(Form->ClockPanel()->isHidden());
+    ASSERT_TRUE(Form->restoreState(state));
+    EXPECT_TRUE(Form->BookPanel()->isHidden());
+    EXPECT_TRUE(Form->ToolBars()[1]->isHidden());
+    EXPECT_TRUE(Form->ClockPanel()->isVisible());
+    EXPECT_FALSE(Form->Action(actViewOpenBook)->isChecked());
+    EXPECT_FALSE(Form->Action(actViewPgnToolbar)->isChecked());
+    EXPECT_TRUE(Form->Action(actViewTimer)->isChecked());
+}
+
+TEST_F(MainWindowAlone, TheBoardSizeResizesTheBoardAndKeepsItInTheMiddleOfItsPanel)
+{
+    MakeWindow();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    TccBoard* board = Form->ccBoard();
+    QWidget* panel = board->parentWidget();
+    const std::pair<TActionId, TBoardSize> sizes[]
+        = {{actLargeBoard, bsLarge}, {actMediumBoard, bsMedium}, {actSmallBoard, bsSmall}, {actLargeBoard, bsLarge}};
+    for (const auto& [id, size] : sizes) {
+        SCOPED_TRACE(ActionTable()[id].Caption);
+        Form->Action(id)->trigger();
+        QCoreApplication::processEvents(); // the layout settles
+        EXPECT_EQ(Form->BoardSize(), size);
+        EXPECT_EQ(board->size(), BoardGeometry(size).Size);
+        for (TActionId other : {actLargeBoard, actMediumBoard, actSmallBoard})
+            EXPECT_EQ(Form->Action(other)->isChecked(), other == id);
+        EXPECT_TRUE(panel->rect().contains(board->geometry())) << "the whole board is in its panel";
+        const QSize room = panel->size() - board->size();
+        EXPECT_EQ(board->pos(), QPoint(room.width() / 2, room.height() / 2)) << "in the middle";
+        if (size == bsSmall) {
+            EXPECT_GT(board->x(), 0) << "the panel kept the size of the larger board";
+        }
+    }
+    // The board still answers clicks where its squares are shown.
+    const TBoardGeometry& large = BoardGeometry(bsLarge);
+    EXPECT_EQ(board->SquareAt(large.Origin(0) + QPoint(large.Pitch / 2, large.Pitch / 2)), IndexToSquare(0));
+}
+
+TEST_F(MainWindowAlone, BackgroundsAndLooksAreExclusiveAndTakeEffect)
+{
+    MakeWindow();
+    const TActionId backgrounds[] = {actViewBgOne, actViewBgTwo, actViewBgThree, actViewBgFour};
+    for (int i : {2, 0, 3, 1}) {
+        Form->Action(backgrounds[i])->trigger();
+        EXPECT_EQ(Form->Background(), i);
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(Form->Action(backgrounds[j])->isChecked(), i == j);
+    }
+    const TActionId looks[] = {actViewOfficeStyle, actViewXpStyle, actViewStandardStyle};
+    std::set<std::pair<QString, QRgb>> seen;
+    for (int look : {lkXp, lkStandard, lkOffice}) {
+        Form->Action(looks[look])->trigger();
+        EXPECT_EQ(Form->Look(), look);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(Form->Action(looks[j])->isChecked(), look == j);
+        EXPECT_EQ(Form->style()->name().compare(LookStyleName(look), Qt::CaseInsensitive), 0) << look;
+        seen.insert({Form->style()->name().toLower(), Form->palette().color(QPalette::Window).rgb()});
+        for (QTableWidget* grid :
+            {Form->SearchLinePanel()->Table(), Form->BookPanel()->Table(), Form->RecordPanel()->QipuGrid()})
+            EXPECT_EQ(grid->palette().color(QPalette::Base), GridColor()) << look;
+    }
+    EXPECT_EQ(seen.size(), 3u) << "three looks, each its own";
+}
+
+TEST_F(MainWindowAlone, ClosingAPanelOrToolbarReleasesItsButton)
+{
+    MakeWindow();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Form->Action(actViewTimer)->trigger();
+    ASSERT_TRUE(Form->ClockPanel()->isVisible());
+    const std::pair<TActionId, QDockWidget*> docks[] = {
+        {actViewOpenBook, Form->BookPanel()},
+        {actViewDetail, Form->SearchLinePanel()},
+        {actViewMoveList, Form->RecordPanel()},
+        {actViewTimer, Form->ClockPanel()},
+    };
+    for (const auto& [id, dock] : docks) {
+        SCOPED_TRACE(ActionTable()[id].Caption);
+        ASSERT_TRUE(Form->Action(id)->isChecked());
+        dock->close(); // its close button
+        EXPECT_FALSE(dock->isVisible());
+        EXPECT_FALSE(Form->Action(id)->isChecked());
+        Form->Action(id)->trigger();
+        EXPECT_TRUE(dock->isVisible());
+        EXPECT_TRUE(Form->Action(id)->isChecked());
+        Form->Action(id)->trigger();
+        EXPECT_FALSE(dock->isVisible());
+        Form->Action(id)->trigger();
+    }
+    const std::pair<TActionId, QToolBar*> bars[]
+        = {{actViewNormalToolbar, Form->ToolBars()[0]}, {actViewPgnToolbar, Form->ToolBars()[1]}};
+    for (const auto& [id, bar] : bars) {
+        SCOPED_TRACE(ActionTable()[id].Caption);
+        Form->Action(id)->trigger();
+        EXPECT_TRUE(bar->isHidden());
+        EXPECT_FALSE(Form->Action(id)->isChecked());
+        Form->Action(id)->trigger();
+        EXPECT_TRUE(bar->isVisible());
+        bar->toggleViewAction()->trigger(); // hidden from the toolbar area's own menu
+        EXPECT_FALSE(Form->Action(id)->isChecked());
+        Form->Action(id)->trigger();
+        EXPECT_TRUE(bar->isVisible());
+    }
+    // A hidden window (closing, or minimised on some desktops) leaves every button as it was.
+    Form->hide();
+    QCoreApplication::processEvents();
+    for (TActionId id : {actViewOpenBook, actViewDetail, actViewMoveList, actViewNormalToolbar, actViewPgnToolbar})
+        EXPECT_TRUE(Form->Action(id)->isChecked()) << ActionTable()[id].Caption;
+}
+
+TEST_F(MainWindowAlone, AlwaysOnTopComesBackInPlace)
+{
+    MakeWindow();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    const QRect place = Form->geometry();
+    for (bool on : {true, false}) {
+        Form->Action(actAlwaysOnTop)->trigger();
+        EXPECT_EQ(Form->AlwaysOnTop(), on);
+        EXPECT_EQ(Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint), on);
+        EXPECT_EQ(Form->Action(actAlwaysOnTop)->isChecked(), on);
+        EXPECT_TRUE(Form->isVisible());
+        EXPECT_EQ(Form->geometry(), place);
+    }
+}
+
+TEST_F(MainWindowAlone, TheTurnButtonTurnsTheBoardAndTheSoundButtonTheMoveSounds)
+{
+    MakeWindow();
+    QAction* turn = Form->Action(actReverseBoard);
+    EXPECT_EQ(turn->toolTip(), "上下翻转棋盘");
+    for (bool reversed : {true, false}) {
+        turn->trigger();
+        EXPECT_EQ(Form->Reversed(), reversed);
+        EXPECT_EQ(Form->ccBoard()->Reverse(), reversed);
+        EXPECT_EQ(turn->isChecked(), reversed);
+    }
+    TGameController& c = Form->Controller();
+    QSignalSpy sounds(&c, &TGameController::SoundRequested);
+    c.PlayMove(0xAA, 0xA7);
+    EXPECT_EQ(sounds.count(), 0) << "no sound at first";
+    Form->Action(actPlaySound)->trigger();
+    EXPECT_TRUE(Form->PlaySound());
+    c.PlayMove(0x3A, 0x59);
+    EXPECT_EQ(sounds.count(), 1);
+    Form->Action(actPlaySound)->trigger();
+    c.PlayMove(0xCA, 0xA9);
+    EXPECT_EQ(sounds.count(), 1);
+}
+
+TEST_F(MainWindowAlone, ToolbarCaptionsShowOnlyWhereTheyFitAndNothingOverflows)
+{
+    MakeWindow();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    for (int width : {1280, 800, 1280}) {
+        SCOPED_TRACE(width);
+        Form->resize(width, 800);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Form->width(), width);
+        for (QToolBar* bar : Form->ToolBars()) {
+            auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            EXPECT_TRUE(!more || !more->isVisible()) << bar->windowTitle().toStdString() << " hides buttons";
+            for (QAction* a : bar->actions()) {
+                if (!a->isSeparator()) {
+                    EXPECT_TRUE(bar->widgetForAction(a)->isVisible()) << a->text().toStdString();
+                }
+            }
+            if (width == 1280) {
+                EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon) << "room for the captions";
+            }
+        }
+    }
+}
+
+TEST_F(MainWindowAlone, TheEditedPositionStartsANewGameAndARefusedOneIsTold)
+{
+    MakeWindow();
+    Form->ShowFirstGame({});
+    TGameController& c = Form->Controller();
+    c.LoadGame(SomeGame());
+    const std::string shown = c.Game.GetFen();
+    // Cancelled: nothing changes.
+    Prompt.Answer = false;
+    Form->Action(actEditPosition)->trigger();
+    ASSERT_EQ(Prompt.PositionsAsked.size(), 1u);
+    EXPECT_EQ(Prompt.PositionsAsked[0], std::make_pair(shown, false)) << "the editor opens on the shown position";
+    EXPECT_EQ(c.Game.LastIndex(), 4);
+    // "确定": a new game from the edited position, black to move at the bottom.
+    Prompt.Answer = true;
+    Prompt.PositionAnswer = "4k4/9/9/9/9/9/9/9/4R4/3K5 b";
+    Form->Action(actEditPosition)->trigger();
+    EXPECT_EQ(c.Game.LastIndex(), 0);
+    EXPECT_EQ(c.Game.GetFen(), Prompt.PositionAnswer);
+    EXPECT_TRUE(Form->Reversed());
+    EXPECT_EQ(Form->Document().FileName(), "");
+    // A board the engine cannot search (no black king): the error box, and the game stays.
+    Prompt.PositionAnswer = "9/9/9/9/9/9/9/9/4R4/3K5 w";
+    Form->Action(actEditPosition)->trigger();
+    EXPECT_EQ(Prompt.PositionsAsked.back(), std::make_pair(std::string("4k4/9/9/9/9/9/9/9/4R4/3K5 b"), true));
+    ASSERT_EQ(Prompt.Errors.size(), 1);
+    EXPECT_EQ(
+        Prompt.Errors[0], QString::fromUtf8(LoadStr(913)).replace("%s", QString::fromStdString(Prompt.PositionAnswer)));
+    EXPECT_TRUE(Prompt.ErrorTitles.isEmpty()) << "the application's error box";
+    EXPECT_EQ(c.Game.GetFen(), "4k4/9/9/9/9/9/9/9/4R4/3K5 b");
+}
+
+TEST_F(MainWindow, EditPositionIsOfferedInTheIdleModeOnlyAndFromTheBoardMenu)
+{
+    TGameController& c = Form->Controller();
+    QAction* edit = Form->Action(actEditPosition);
+    EXPECT_TRUE(Form->ccBoard()->PopupMenu()->actions().contains(edit));
+    ASSERT_EQ(c.Mode(), gmIdle);
+    EXPECT_TRUE(edit->isEnabled());
+    Form->Action(actAnalyzeMode)->trigger();
+    ASSERT_EQ(c.Mode(), gmAnalyzing);
+    EXPECT_FALSE(edit->isEnabled());
+    Form->Action(actAnalyzeMode)->trigger(); // released
+    ASSERT_TRUE(WaitUntil([&] { return c.Mode() == gmIdle && !c.Engine()->FThinking(); }, 5000));
+    EXPECT_TRUE(edit->isEnabled());
+    Prompt.Answer = true;
+    Prompt.Questions.clear();
+    Form->Action(actDemo)->trigger();
+    ASSERT_TRUE(c.DemoOn());
+    EXPECT_FALSE(edit->isEnabled()) << "not while the engine demonstrates";
+    Form->Action(actDemo)->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return c.Mode() == gmIdle && !c.Engine()->FThinking(); }, 5000));
+    EXPECT_TRUE(edit->isEnabled());
+}
+
+TEST_F(MainWindow, TheAboutBoxNamesTheEngineAndTheProgramAndHelpSaysThereIsNone)
+{
+    // The name comes with the handshake's lines, read just after the start has been told.
+    const CEngine* link = Form->Controller().Engine();
+    ASSERT_TRUE(WaitUntil([&] { return !link->EngineName().isEmpty(); })) << "vantor gives its name";
+    const QString engine = link->EngineName();
+    Form->Action(actHelpAbout)->trigger();
+    ASSERT_EQ(Prompt.Abouts.size(), 1);
+    const QStringList lines = Prompt.Abouts[0].split('\n');
+    EXPECT_TRUE(lines.contains("引擎版本:" + engine)) << Prompt.Abouts[0].toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("界面版本:") + KELMIRA_VERSION)) << Prompt.Abouts[0].toStdString();
+    EXPECT_TRUE(Prompt.Abouts[0].contains("CC BY 4.0"));
+    Form->Action(actHelpHelp)->trigger();
+    ASSERT_EQ(Prompt.Infos.size(), 1);
+    EXPECT_EQ(Prompt.InfoTitles[0], "提示信息");
+    EXPECT_TRUE(Prompt.Infos[0].contains("帮助文件"));
 }
 
 // Debian's fairy-stockfish as the window's engine, in both of its dialects: it

@@ -2,6 +2,8 @@
 #include "ui/Prompt.h"
 #include "ui/Dialogs.h"
 
+#include "board/ccResource.h"
+#include "board/frmEditPosition.h"
 #include "book/OpeningBooks.h"
 #include "records/Pgn.h"
 #include "rules/Gbk.h"
@@ -24,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -296,6 +299,67 @@ TEST_F(MessageBoxPrompt, BookMoveDialog)
         EXPECT_EQ(
             std::vector<int>({e.Score, e.Win, e.Draw, e.Lost, e.Enable}), std::vector<int>({200000000, 0, 3, 4, 0}));
         EXPECT_EQ(e.Move, entry.Move) << "the move stays";
+    }
+}
+
+TEST_F(MessageBoxPrompt, PositionEditorGivesTheEditedBoardAndSide)
+{
+    TccResource resource;
+    resource.LoadImages(QStringLiteral(KELMIRA_BIN_DIR) + "/png");
+    const std::string start = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w";
+    // The red rook of a0 taken off, black to move.
+    auto edit = [](TfrmEditPosition* d) {
+        d->ccBoardUnSelectSquare(0, 0, IndexToSquare(81));
+        d->cxrgPlayer2Click(1);
+    };
+    std::string fen = start;
+    AnswerNextDialog<TfrmEditPosition>(
+        [&](TfrmEditPosition* d) {
+            EXPECT_EQ(d->parentWidget(), &Window);
+            EXPECT_EQ(d->ResultFen(), start) << "opened on the given position";
+            EXPECT_TRUE(d->cbReverse->isChecked());
+            EXPECT_TRUE(d->ccBoard->Reverse()) << "black at the bottom, as on the window's board";
+            edit(d);
+        },
+        false);
+    EXPECT_FALSE(Prompt.EditPosition(&resource, fen, true));
+    EXPECT_EQ(fen, start) << "cancelled";
+    AnswerNextDialog<TfrmEditPosition>(
+        [&](TfrmEditPosition* d) {
+            EXPECT_FALSE(d->cbReverse->isChecked());
+            edit(d);
+        },
+        true);
+    EXPECT_TRUE(Prompt.EditPosition(&resource, fen, false));
+    EXPECT_EQ(fen, "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/1NBAKABNR b");
+}
+
+TEST_F(MessageBoxPrompt, TheAboutBoxStandsOverTheWindowAndClosesWithEnterOrEsc)
+{
+    Window.setGeometry(120, 90, 900, 640);
+    Window.show();
+    const QString text = QStringLiteral("Kelmira 中国象棋界面\n\n引擎版本:vantor 1.0\n界面版本:0.1.0");
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        bool closed = false;
+        AnswerNextDialog<TfrmAbout>(
+            [&](TfrmAbout* d) {
+                EXPECT_EQ(d->windowTitle(), "Kelmira");
+                EXPECT_EQ(d->parentWidget(), &Window);
+                EXPECT_EQ(d->minimumSize(), d->maximumSize()) << "fixed size";
+                EXPECT_EQ(d->lblText->text(), text);
+                EXPECT_EQ(d->btnOk->text(), "确定");
+                const QPoint offset = d->frameGeometry().center() - Window.frameGeometry().center();
+                EXPECT_LE(offset.manhattanLength(), 2) << "over the middle of the window";
+                if (key == Qt::Key_Return) {
+                    QDir().mkpath(QStringLiteral(KELMIRA_SCREENSHOT_DIR));
+                    EXPECT_TRUE(d->grab().save(QStringLiteral(KELMIRA_SCREENSHOT_DIR) + "/about.png"));
+                }
+                QTest::keyClick(d, key);
+                closed = !d->isVisible();
+            },
+            true);
+        Prompt.About(text);
+        EXPECT_TRUE(closed) << key;
     }
 }
 

@@ -51,6 +51,26 @@ TEST(RecordPanel, TheGridShowsItsThreeRowsWhole)
     EXPECT_GE(grid->viewport()->height(), grid->rowViewportPosition(2) + grid->rowHeight(2)) << "the last row is cut";
 }
 
+TEST(RecordPanel, ItsSuitedWidthShowsTwoRoundsOfALongGameWithoutScrolling)
+{
+    TRecordPanel panel;
+    TccPosition game;
+    // Moves to and fro, for a list longer than the panel is high.
+    const char* const moves[4] = {"h2e2", "h9g7", "e2h2", "g7h9"};
+    for (int ply = 0; ply < 60; ++ply)
+        game.AppendMove(TccPosition::IccsToMove(moves[ply % 4]));
+    panel.ShowGame(game);
+    panel.resize(panel.SuitedWidth(), 300);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const QTextEdit* list = panel.MoveList();
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible()) << "a list longer than the panel";
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "a line is cut at " << panel.width();
+    panel.resize(panel.SuitedWidth() - 40, 300);
+    QCoreApplication::processEvents();
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0) << "narrower, the lines are cut";
+}
+
 TEST(RecordPanel, ADoubleClickOnTheGridAsksToEditTheGameInformation)
 {
     TRecordPanel panel;

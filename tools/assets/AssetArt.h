@@ -86,6 +86,9 @@ QImage DrawMoveMarker(int size);
 QImage DrawLamp(int size, bool lit);
 // Status-bar picture of an engine mode (0 to 4), 16 x 16.
 QImage DrawModeIcon(int mode);
+// The pictures of the toolbar commands, 24 x 24, by file name (without ".png").
+std::vector<QString> ToolbarIconNames();
+QImage DrawToolbarIcon(const QString& name);
 
 // Backgrounds (n = 1..4), tileable.
 QImage DrawBackground(int n);

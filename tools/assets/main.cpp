@@ -2,7 +2,8 @@
 //
 //   kelmira-assets OUTPUT_DIR
 //       writes png/{small,medium,large}/..., png/bg/bg1..4.png,
-//       wav/{go,eat,check}.wav and mini/1..15.png below OUTPUT_DIR.
+//       wav/{go,eat,check}.wav, mini/1..15.png, mode/mode0..4.png and
+//       icons/*.png (the toolbar pictures) below OUTPUT_DIR.
 //   kelmira-assets --preview ASSET_DIR PREVIEW_DIR
 //       composes boards with the start position from the written files, for
 //       looking at them (not part of the shipped data).
@@ -103,6 +104,12 @@ bool WriteAll(const QString& root, const TArtFonts& fonts)
         return false;
     for (int mode = 0; mode < 5; ++mode)
         if (!SaveImage(DrawModeIcon(mode), modes + QStringLiteral("mode%1.png").arg(mode)))
+            return false;
+    const QString icons = root + QStringLiteral("/icons/");
+    if (!MakeDir(icons))
+        return false;
+    for (const QString& name : ToolbarIconNames())
+        if (!SaveImage(DrawToolbarIcon(name), icons + name + QStringLiteral(".png")))
             return false;
     return true;
 }

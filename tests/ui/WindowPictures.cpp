@@ -1,0 +1,140 @@
+// Pictures of the main window as the program shows it, for review:
+//   kelmira_window_pictures PROGRAM_FOLDER OUTPUT_FOLDER
+// The window of the program folder (its pictures, sounds, book and engine)
+// fills a 1280 x 800 screen; the engine plays black for a few moves, then the
+// whole screen is pictured in each look with the clock window shown
+// (look-0.png to look-2.png, Office, XP, standard) and with each board size
+// in the Office look (board-small.png, board-medium.png, board-large.png);
+// last the "查看" menu with its "棋子" submenu open (menu-view.png) and the
+// "游戏" menu (menu-game.png).
+// Run it on an X server of that size, e.g. under xvfb-run.
+#include "board/ccResource.h"
+#include "ui/Prompt.h"
+#include "ui/frmMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Every box is printed instead of shown, so the run never waits for a click.
+class TPrintingPrompt : public IPrompt {
+public:
+    void ErrorBox(const QString& text) override { std::fprintf(stderr, "error box: %s\n", qPrintable(text)); }
+    void Information(const QString&, const QString& text) override { ErrorBox(text); }
+    void Error(const QString&, const QString& text) override { ErrorBox(text); }
+    bool Question(const QString&, const QString&) override { return false; }
+};
+
+// Lets the event loop run until done says so or ms have passed.
+bool Wait(const std::function<bool()>& done, int ms)
+{
+    QEventLoop loop;
+    QTimer poll, limit;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start(20);
+    limit.start(ms);
+    loop.exec();
+    return done();
+}
+
+bool Picture(const QString& file)
+{
+    Wait([] { return false; }, 300); // painted and settled
+    const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(file));
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s PROGRAM_FOLDER OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + QDir::separator();
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+    TPrintingPrompt prompt;
+    TccResource resource;
+    resource.LoadImages(folder + "png");
+    TfrmMain form(folder, &resource, TEngineSettings {}, &prompt);
+    form.Level().Depth = 4;
+    std::printf("the window as it comes: %d x %d\n", form.width(), form.height());
+    form.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    form.show();
+    bool started = false, ok = false;
+    QObject::connect(&form, &TfrmMain::EngineStartFinished, [&](bool up) {
+        started = true;
+        ok = up;
+    });
+    form.StartEngine();
+    if (!Wait([&] { return started; }, 30000) || !ok) {
+        std::fprintf(stderr, "the engine did not start\n");
+        return 1;
+    }
+    // A short game against the engine: its lines, the record and the book rows fill.
+    TGameController& c = form.Controller();
+    form.Action(actAiBlack)->trigger();
+    for (const char* move : {"h2e2", "h0g2", "i0h0"}) {
+        const int before = c.Game.LastIndex();
+        const int code = TccPosition::IccsToMove(move);
+        if (!c.Game.IsLegalMove(SrcOf(code), DstOf(code)))
+            break;
+        c.PlayMove(SrcOf(code), DstOf(code));
+        Wait([&] { return c.Game.LastIndex() == before + 2; }, 20000);
+    }
+
+    bool all = true;
+    form.Action(actViewTimer)->trigger();
+    const TActionId looks[] = {actViewOfficeStyle, actViewXpStyle, actViewStandardStyle};
+    for (int look = 0; look < 3; ++look) {
+        form.Action(looks[look])->trigger();
+        all = Picture(out.filePath(QStringLiteral("look-%1.png").arg(look))) && all;
+    }
+    form.Action(actViewOfficeStyle)->trigger();
+    form.Action(actViewTimer)->trigger();
+    const std::pair<TActionId, const char*> sizes[]
+        = {{actSmallBoard, "small"}, {actMediumBoard, "medium"}, {actLargeBoard, "large"}};
+    for (const auto& [id, name] : sizes) {
+        form.Action(id)->trigger();
+        all = Picture(out.filePath(QStringLiteral("board-%1.png").arg(QLatin1String(name)))) && all;
+    }
+    // The menus as they open under the menu bar, with a submenu beside its entry.
+    form.Action(actSmallBoard)->trigger();
+    QMenuBar* bar = form.menuBar();
+    for (const char* name : {"mnuView", "mnuGame"}) {
+        auto* menu = bar->findChild<QMenu*>(QLatin1String(name));
+        menu->popup(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft()));
+        QMenu* sub = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->menu() && a->text() == QStringLiteral("棋子"))
+                sub = a->menu();
+        if (sub) {
+            QAction* entry = sub->menuAction();
+            menu->setActiveAction(entry);
+            sub->popup(menu->mapToGlobal(menu->actionGeometry(entry).topRight()));
+        }
+        const QString file = QStringLiteral("menu-%1.png").arg(QString::fromLatin1(name + 3).toLower());
+        all = Picture(out.filePath(file)) && all;
+        if (sub)
+            sub->close();
+        menu->close();
+    }
+    return all ? 0 : 1;
+}
