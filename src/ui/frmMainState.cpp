@@ -35,6 +35,10 @@ void TfrmMain::RestoreState(TdmMain& dm)
     m_Level = dm.Level;
     m_LevelPanel->setText(QString::fromStdString(m_Level.GetDescription()));
     if (dm.ConfigExisted) {
+        // The view as it was: the board size first, as the layout depends on it.
+        SetBoardSize(static_cast<TBoardSize>(dm.BoardSize));
+        SetLook(dm.Style);
+        SetBackground(dm.Background);
         // Bars and docks as the user left them (Qt keeps both in one state).
         if (!dm.BarLayout.isEmpty())
             restoreState(dm.BarLayout, kLayoutVersion);
@@ -73,6 +77,8 @@ void TfrmMain::RestoreState(TdmMain& dm)
     m_Controller.SetPonder(dm.Ponder);
     Action(actOwnBook)->setChecked(dm.OwnBook);
     m_Controller.SetOwnBook(dm.OwnBook);
+    SetPlaySound(dm.MoveSound);
+    SetAlwaysOnTop(dm.AlwaysOnTop);
     if (!dm.SetAside.isEmpty())
         statusBar()->showMessage(
             QStringLiteral("配置文件已损坏，已改名为 %1，本次使用默认设置。").arg(dm.SetAside), 15000);
@@ -94,6 +100,11 @@ void TfrmMain::StoreState()
     dm.ClockVisible = m_ClockPanel->isVisible();
     dm.PvBoardLeft = m_ReplayPanel->Place().x();
     dm.PvBoardTop = m_ReplayPanel->Place().y();
+    dm.BoardSize = BoardSize();
+    dm.Style = Look();
+    dm.Background = Background();
+    dm.MoveSound = PlaySound();
+    dm.AlwaysOnTop = AlwaysOnTop();
     dm.BoardReversed = Action(actReverseBoard)->isChecked();
     dm.Ponder = Action(actPonder)->isChecked();
     dm.OwnBook = Action(actOwnBook)->isChecked();

@@ -82,6 +82,7 @@ struct WindowState : ::testing::Test {
 
 TEST_F(WindowState, ASecondStartRestoresWhatTheFirstLeft)
 {
+    QSize left;
     Run([&](TdmMain& dm, TfrmMain& form) {
         EXPECT_FALSE(dm.ConfigExisted);
         EXPECT_TRUE(QFileInfo::exists(Folder.filePath("config2.bin"))) << "made at the first start";
@@ -94,6 +95,15 @@ TEST_F(WindowState, ASecondStartRestoresWhatTheFirstLeft)
         form.Level().LevelType = 1;
         form.Level().SecPerMove = 7;
         form.Level().TimeOut = 20;
+        EXPECT_EQ(form.BoardSize(), bsSmall);
+        EXPECT_EQ(form.Look(), 0);
+        EXPECT_EQ(form.Background(), 0);
+        EXPECT_FALSE(form.PlaySound());
+        form.Action(actLargeBoard)->trigger();
+        form.Action(actViewStandardStyle)->trigger();
+        form.Action(actViewBgThree)->trigger();
+        form.Action(actPlaySound)->trigger();
+        form.Action(actAlwaysOnTop)->trigger();
         form.Action(actReverseBoard)->trigger();
         form.Action(actPonder)->trigger();
         form.Action(actOwnBook)->trigger();
@@ -105,7 +115,12 @@ TEST_F(WindowState, ASecondStartRestoresWhatTheFirstLeft)
     });
     // In the store's rows.
     EXPECT_EQ(Row(1001).at(4), 2) << "maximised";
+    EXPECT_EQ(Row(1001).at(5), 2) << "large pieces";
     const std::vector<int> looks = Row(2001);
+    EXPECT_EQ(looks.at(0), 2) << "standard look";
+    EXPECT_EQ(looks.at(1), 2) << "the third background";
+    EXPECT_EQ(looks.at(2), 1) << "move sound";
+    EXPECT_EQ(looks.at(4), 1) << "always on top";
     EXPECT_EQ(looks.at(3), 1) << "reversed";
     EXPECT_EQ(looks.at(5), 1) << "ponder";
     EXPECT_EQ(looks.at(6), 0) << "own book";
@@ -118,6 +133,14 @@ TEST_F(WindowState, ASecondStartRestoresWhatTheFirstLeft)
         EXPECT_TRUE(dm.ConfigExisted);
         EXPECT_EQ(QPoint(dm.PvBoardLeft, dm.PvBoardTop), QPoint(444, 111));
         EXPECT_TRUE(form.isMaximized());
+        EXPECT_EQ(form.BoardSize(), bsLarge);
+        EXPECT_TRUE(form.Action(actLargeBoard)->isChecked());
+        EXPECT_EQ(form.Look(), 2);
+        EXPECT_TRUE(form.Action(actViewStandardStyle)->isChecked());
+        EXPECT_EQ(form.Background(), 2);
+        EXPECT_TRUE(form.PlaySound());
+        EXPECT_TRUE(form.AlwaysOnTop());
+        EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
         EXPECT_TRUE(form.Action(actReverseBoard)->isChecked());
         EXPECT_TRUE(form.ccBoard()->Reverse());
         EXPECT_TRUE(form.Action(actPonder)->isChecked());
@@ -129,13 +152,14 @@ TEST_F(WindowState, ASecondStartRestoresWhatTheFirstLeft)
         EXPECT_EQ(form.ReplayPanel()->Place(), QPoint(444, 111)) << "the search-line board's place";
         EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join('|').toStdString();
         form.showNormal();
-        form.resize(900, 650);
+        form.resize(1000, 700);
         QTest::qWait(50);
+        left = form.size(); // at least as large as the large board needs
     });
     EXPECT_EQ(Row(1001).at(4), 0);
     Run([&](TdmMain&, TfrmMain& form) {
         EXPECT_FALSE(form.isMaximized());
-        EXPECT_EQ(form.size(), QSize(900, 650));
+        EXPECT_EQ(form.size(), left);
     });
 }
 
