@@ -27,7 +27,7 @@ QString Str(int id)
 enum { colType, colDepth, colScore, colTime, colVariation, colCount };
 
 // The variation column never gets narrower than this: below it the table scrolls sideways.
-constexpr int kLeastVariationWidth = 260;
+constexpr int kLeastVariationWidth = 150;
 
 // Shows a variation broken into lines between its moves only: the characters
 // of each move are held together (by word joiners, which draw nothing), so

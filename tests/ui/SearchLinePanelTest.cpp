@@ -68,21 +68,22 @@ TEST(SearchLinePanel, TheVariationTakesTheFreeWidthAndItsRowsFollowAResize)
         bool Narrow; // the panel too narrow for the least variation width: the table scrolls sideways
     };
     int lastHeight = 0;
-    for (const TCase& c : {TCase {1200, false}, TCase {700, false}, TCase {300, true}}) {
+    for (const TCase& c : {TCase {1200, false}, TCase {700, false}, TCase {250, true}}) {
         panel.resize(c.Width, 300);
         panel.show();
         for (int round = 0; round < 3; ++round)
             QApplication::processEvents();
         const int free = table->viewport()->width() - fixed;
         if (c.Narrow)
-            EXPECT_EQ(table->columnWidth(4), 260) << c.Width;
+            EXPECT_EQ(table->columnWidth(4), 150) << c.Width;
         else
             EXPECT_EQ(table->columnWidth(4), free) << c.Width << ": the variation takes the free width";
         const int height = table->rowHeight(0);
         EXPECT_GT(height, lastHeight) << c.Width << ": a narrower column, a higher row";
         lastHeight = height;
     }
-    EXPECT_LT(lastHeight, 10 * table->fontMetrics().lineSpacing()) << "never a character a line";
+    // Sixteen moves of four characters: a line a character would be 64 lines, a move a line 16.
+    EXPECT_LT(lastHeight, 16 * table->fontMetrics().lineSpacing()) << "never a character a line";
 }
 
 TEST(SearchLinePanel, CopiesTheChosenRowsOrAllRows)

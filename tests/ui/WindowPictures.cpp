@@ -9,8 +9,12 @@
 // "游戏" menu (menu-game.png).
 // Run it on an X server of that size, e.g. under xvfb-run.
 #include "board/ccResource.h"
+#include "ui/DebugConsole.h"
+#include "ui/Dialogs.h"
 #include "ui/Prompt.h"
 #include "ui/frmMain.h"
+
+#include <QCheckBox>
 
 #include <QApplication>
 #include <QDir>
@@ -136,5 +140,18 @@ int main(int argc, char** argv)
             sub->close();
         menu->close();
     }
+    // The debug console over the window (F11) with the traffic of a short analysis.
+    TDebugConsole* console = form.DebugConsole();
+    console->cbShow->setChecked(true);
+    console->ShowConsole(); // as F11 does
+    form.Action(actAnalyzeMode)->trigger();
+    Wait([] { return false; }, 1500);
+    form.Action(actAnalyzeMode)->trigger();
+    all = Picture(out.filePath(QStringLiteral("debug-console.png"))) && all;
+    console->hide();
+    // The About box, centred on the window.
+    TfrmAbout about(form.AboutText(), &form);
+    about.show();
+    all = Picture(out.filePath(QStringLiteral("about.png"))) && all;
     return all ? 0 : 1;
 }
