@@ -82,25 +82,23 @@ TfrmMain::TfrmMain(const QString& programFolder, TccResource* resource, const TE
     ShowBoard();
     ShowCommands();
     ShowRecord();
-    // Never narrower than the board with both columns at their least; wider,
-    // as the screen allows, to show the move list's lines whole, to give the
-    // search lines their width and the toolbar buttons their captions.
-    const int board = m_Board->width(), record = m_RecordPanel->SuitedWidth();
+    // The board on the left, the book and the record as two tabs on the
+    // right (as wide as a line of the move list needs), the search lines
+    // below both, across the whole width; wider, as the screen allows, for
+    // the toolbar buttons' captions.
+    const int board = m_Board->width(), right = std::max(m_RecordPanel->SuitedWidth(), 440);
     int toolBars = 0;
     for (const QToolBar* bar : m_ToolBars)
         toolBars = std::max(toolBars, bar->sizeHint().width() + 16);
-    const int least = board + 480, wanted = std::max(board + record + 460, toolBars);
-    int width = least;
-    if (const QScreen* shown = screen())
+    const int least = board + 360, wanted = std::max(board + right + 24, toolBars);
+    int width = least, height = std::max(m_Board->height() + 300, 640);
+    if (const QScreen* shown = screen()) {
         width = std::max(least, std::min(wanted, shown->availableGeometry().width()));
-    // High enough for two rows of toolbars and the panels beside a small board.
-    int height = std::max(m_Board->height() + 160, 600);
-    if (const QScreen* shown = screen())
         height = std::min(height, shown->availableGeometry().height());
+    }
     resize(width, height);
-    const int left = std::clamp(width - board - 250, 230, std::max(record, 230));
-    resizeDocks({m_RecordPanel, m_LinesPanel}, {left, std::clamp(width - board - left, 250, 460)}, Qt::Horizontal);
-    resizeDocks({m_BookPanel}, {m_BookPanel->SuitedHeight()}, Qt::Vertical);
+    resizeDocks({m_BookPanel}, {std::max(width - board - 24, 340)}, Qt::Horizontal);
+    resizeDocks({m_LinesPanel}, {std::max(height - m_Board->height() - 150, 150)}, Qt::Vertical);
 }
 
 // Building
@@ -262,12 +260,21 @@ void TfrmMain::BuildToolBars()
 
 void TfrmMain::BuildPanels()
 {
+    // The right column: the book and the record, two tabs of one container.
+    m_BookPanel = new TBookPanel(this);
+    addDockWidget(Qt::RightDockWidgetArea, m_BookPanel);
+    connect(m_BookPanel, &TBookPanel::PlayRequested, this, &TfrmMain::PlayBookMove);
+    connect(m_BookPanel, &TBookPanel::EditRequested, this, &TfrmMain::EditBookMove);
+    connect(m_BookPanel, &TBookPanel::DeleteRequested, this, &TfrmMain::DeleteBookMove);
     m_RecordPanel = new TRecordPanel(this);
-    addDockWidget(Qt::LeftDockWidgetArea, m_RecordPanel);
+    tabifyDockWidget(m_BookPanel, m_RecordPanel);
     connect(m_RecordPanel, &TRecordPanel::EditRequested, this, &TfrmMain::EditQipuInfo);
+    m_BookPanel->raise();
 
+    // The search lines below, across the window, where the moves have room.
     m_LinesPanel = new TSearchLinePanel(this);
-    addDockWidget(Qt::RightDockWidgetArea, m_LinesPanel);
+    addDockWidget(Qt::BottomDockWidgetArea, m_LinesPanel);
+    setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
 
     m_ReplayPanel = new TPvReplayPanel(m_Resource, this);
     addDockWidget(Qt::RightDockWidgetArea, m_ReplayPanel);
@@ -281,12 +288,6 @@ void TfrmMain::BuildPanels()
     m_ClockPanel->adjustSize();
     PlaceClock();
 
-    // Below the search lines, where the right column's width gives all its columns room.
-    m_BookPanel = new TBookPanel(this);
-    splitDockWidget(m_LinesPanel, m_BookPanel, Qt::Vertical);
-    connect(m_BookPanel, &TBookPanel::PlayRequested, this, &TfrmMain::PlayBookMove);
-    connect(m_BookPanel, &TBookPanel::EditRequested, this, &TfrmMain::EditBookMove);
-    connect(m_BookPanel, &TBookPanel::DeleteRequested, this, &TfrmMain::DeleteBookMove);
     BindViewButtons();
 }
 
@@ -700,6 +701,13 @@ void TfrmMain::SetBoardSize(TBoardSize size)
     // The window grows with the panel's least size; a larger panel keeps the board in its middle.
     m_BackGround->setMinimumSize(m_Board->size());
     PlaceBoard();
+    // The height a smaller board leaves goes to the search lines below it
+    // (docks keep their sizes otherwise), once the layout has settled.
+    QTimer::singleShot(0, this, [this] {
+        const int spare = m_BackGround->height() - m_Board->height() - 8;
+        if (spare > 0 && m_LinesPanel->isVisible() && !m_LinesPanel->isFloating())
+            resizeDocks({m_LinesPanel}, {m_LinesPanel->height() + spare}, Qt::Vertical);
+    });
 }
 
 void TfrmMain::SetLook(int look)

@@ -5,6 +5,7 @@
 #include "board/ccBoard.h"
 #include "board/ccResource.h"
 #include "db/Sqlite.h"
+#include "ui/BookPanel.h"
 #include "ui/DebugConsole.h"
 #include "ui/Prompt.h"
 #include "ui/RecordPanel.h"
@@ -86,7 +87,12 @@ TEST_F(WindowState, ASecondStartRestoresWhatTheFirstLeft)
     Run([&](TdmMain& dm, TfrmMain& form) {
         EXPECT_FALSE(dm.ConfigExisted);
         EXPECT_TRUE(QFileInfo::exists(Folder.filePath("config2.bin"))) << "made at the first start";
-        // The defaults of a first start.
+        // The defaults of a first start: the book and the record as two tabs
+        // on the right, the search lines below, across the window.
+        EXPECT_EQ(form.dockWidgetArea(form.BookPanel()), Qt::RightDockWidgetArea);
+        EXPECT_EQ(form.tabifiedDockWidgets(form.BookPanel()), QList<QDockWidget*>({form.RecordPanel()}));
+        EXPECT_EQ(form.dockWidgetArea(form.SearchLinePanel()), Qt::BottomDockWidgetArea);
+        EXPECT_GE(form.SearchLinePanel()->width(), form.width() - 20) << "across the window";
         EXPECT_TRUE(form.Action(actOwnBook)->isChecked());
         EXPECT_FALSE(form.Action(actPonder)->isChecked());
         EXPECT_FALSE(form.Action(actReverseBoard)->isChecked());
