@@ -123,13 +123,17 @@ void TfrmMain::BuildBoard()
 
 void TfrmMain::BuildStatusBar()
 {
+    // The mode's picture; the search summary or the result (at least 230
+    // pixels, wider as its text needs); the level in the rest (at least 200).
     m_ModePanel = new QLabel;
     m_ModePanel->setFixedWidth(24);
     m_StatusPanel = new QLabel;
+    m_StatusPanel->setMinimumWidth(230);
     m_LevelPanel = new QLabel(QString::fromStdString(m_Level.GetDescription()));
+    m_LevelPanel->setMinimumWidth(200);
     statusBar()->addWidget(m_ModePanel);
-    statusBar()->addWidget(m_StatusPanel, 1);
-    statusBar()->addPermanentWidget(m_LevelPanel);
+    statusBar()->addWidget(m_StatusPanel);
+    statusBar()->addWidget(m_LevelPanel, 1);
 }
 
 void TfrmMain::BuildActions()
