@@ -97,7 +97,7 @@ void TfrmMain::StoreState()
     dm.WindowState = isMaximized() ? 2 : isMinimized() ? 1 : 0;
     dm.ClockLeft = m_ClockPanel->x();
     dm.ClockTop = m_ClockPanel->y();
-    dm.ClockVisible = m_ClockPanel->isVisible();
+    dm.ClockVisible = Action(actViewTimer)->isChecked(); // also behind a minimised window
     dm.PvBoardLeft = m_ReplayPanel->Place().x();
     dm.PvBoardTop = m_ReplayPanel->Place().y();
     dm.BoardSize = BoardSize();

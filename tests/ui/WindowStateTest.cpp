@@ -6,6 +6,7 @@
 #include "board/ccResource.h"
 #include "db/Sqlite.h"
 #include "ui/BookPanel.h"
+#include "ui/ClockPanel.h"
 #include "ui/DebugConsole.h"
 #include "ui/Prompt.h"
 #include "ui/RecordPanel.h"
@@ -110,6 +111,8 @@ TEST_F(WindowState, ASecondStartRestoresWhatTheFirstLeft)
         form.Action(actViewBgThree)->trigger();
         form.Action(actPlaySound)->trigger();
         form.Action(actAlwaysOnTop)->trigger();
+        EXPECT_FALSE(form.Action(actViewTimer)->isChecked()) << "the clock hidden at first";
+        form.Action(actViewTimer)->trigger();
         form.Action(actReverseBoard)->trigger();
         form.Action(actPonder)->trigger();
         form.Action(actOwnBook)->trigger();
@@ -146,6 +149,8 @@ TEST_F(WindowState, ASecondStartRestoresWhatTheFirstLeft)
         EXPECT_EQ(form.Background(), 2);
         EXPECT_TRUE(form.PlaySound());
         EXPECT_TRUE(form.AlwaysOnTop());
+        EXPECT_TRUE(form.Action(actViewTimer)->isChecked());
+        EXPECT_TRUE(form.ClockPanel()->isVisible()) << "the clock shown as it was";
         EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
         EXPECT_TRUE(form.Action(actReverseBoard)->isChecked());
         EXPECT_TRUE(form.ccBoard()->Reverse());
