@@ -164,8 +164,26 @@ void TdmMain::DataModuleCreate()
 {
     ReadSettings();
     OpenConfig();
-    if (ConfigExisted)
-        ReadLocations();
+    if (ConfigExisted) {
+        try {
+            ReadLocations();
+        } catch (const TSqliteError&) {
+            // Damaged beyond what opening it showed: set aside like any
+            // damaged file (the rows read before the damage are kept).
+            m_Config.reset();
+            SetAside = SetAsideFile(ConfigFile());
+            ConfigExisted = false;
+            BarLayout.clear();
+            DockLayout.clear();
+            if (!SetAside.isEmpty()) {
+                try {
+                    m_Config = CreateNew(ConfigFile(), kCreateConfig);
+                } catch (const TSqliteError&) {
+                    m_Config.reset();
+                }
+            }
+        }
+    }
     OpenConnect();
     MakeLogFolder();
     m_WriteBack = true;
