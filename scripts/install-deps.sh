@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6multimedia6
   qt6-qpa-plugins qt6-translations-l10n
   libsqlite3-dev zlib1g-dev libpng-dev xz-utils time
-  libx11-dev libxtst-dev xvfb xauth x11-utils
+  libx11-dev libxext-dev libxtst-dev xvfb xauth x11-utils
   fonts-noto-cjk
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fairy-stockfish
