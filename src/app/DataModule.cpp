@@ -1,6 +1,7 @@
 #include "app/DataModule.h"
 
 #include "app/Settings.h"
+#include "connector/ConnConfig.h"
 #include "db/Sqlite.h"
 
 #include <QFile>
@@ -21,12 +22,6 @@ constexpr const char* kCreateConfig
       "create table location (id INTEGER NOT NULL, int1 INTEGER, int2 INTEGER, int3 INTEGER, int4 INTEGER, "
       "int5 INTEGER, int6 INTEGER, int7 INTEGER, int8 INTEGER, int9 INTEGER, int10 INTEGER, "
       "string1 VARCHAR(100), constraint pk_location primary key (id));";
-
-constexpr const char* kCreateConnect
-    = "create table conn (proj_name VARCHAR(100) NOT NULL, title VARCHAR(100), x INTEGER, y INTEGER, "
-      "formx INTEGER, formy INTEGER, square_width INTEGER, mask_radius INTEGER, rk CARDINAL, ra CARDINAL, "
-      "rb CARDINAL, rn CARDINAL, rr CARDINAL, rc CARDINAL, rp CARDINAL, bk CARDINAL, ba CARDINAL, bb CARDINAL, "
-      "bn CARDINAL, br CARDINAL, bc CARDINAL, bp CARDINAL, constraint pk_proj_name primary key (proj_name));";
 
 constexpr int kRows[] = {1001, 1002, 2001, 3001, 5001};
 
@@ -307,13 +302,13 @@ void TdmMain::OpenConnect()
         if (QFileInfo::exists(path))
             m_Connect = OpenChecked(path, "select proj_name from conn limit 1;");
         else
-            m_Connect = CreateNew(path, kCreateConnect);
+            m_Connect = CreateNew(path, TConnStore::CreateTableSql);
     } catch (const TSqliteError&) {
         // A damaged scheme file is set aside like the configuration; the link then starts without schemes.
         m_Connect.reset();
         if (QFileInfo::exists(path) && !SetAsideFile(path).isEmpty()) {
             try {
-                m_Connect = CreateNew(path, kCreateConnect);
+                m_Connect = CreateNew(path, TConnStore::CreateTableSql);
             } catch (const TSqliteError&) {
                 m_Connect.reset();
             }

@@ -7,19 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-int IndexToSquare(int index)
-{
-    return 51 + 16 * (index / 9) + index % 9;
-}
-
-int SquareToIndex(int square)
-{
-    const int r = (square >> 4) - 3, c = (square & 15) - 3;
-    if (square < 0 || square > 255 || r < 0 || r > 9 || c < 0 || c > 8)
-        return -1;
-    return 9 * r + c;
-}
-
 QPoint TBoardGeometry::Origin(int index) const
 {
     return {First + Pitch * (index % 9), First + Pitch * (index / 9)};

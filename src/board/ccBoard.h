@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/ccResource.h"
+#include "rules/ccSquares.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -10,10 +11,6 @@
 #include <functional>
 
 class QMenu;
-
-// Cell indexes 0..89 (row by row from the top-left, a9 first) and squares.
-int IndexToSquare(int index);
-int SquareToIndex(int square); // -1 for a square off the board
 
 // Geometry of one board size.
 struct TBoardGeometry {

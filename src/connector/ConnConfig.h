@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TSqliteDatabase;
+
+// Piece codes of a reading of another program's board: 0 empty, 1 to 7 red
+// king, advisor, bishop, knight, rook, cannon, pawn, 8 to 14 the same for
+// black. The letter of code k is PieceLetters[k] ("Z" for 0 is never written).
+constexpr const char* PieceLetters = "ZKABNRCPkabnrcp";
+constexpr int PieceCodeCount = 15;
+inline bool IsRedCode(int code) { return code >= 1 && code <= 7; }
+inline bool IsBlackCode(int code) { return code >= 8 && code <= 14; }
+
+// One connection scheme: how to find another Xiangqi program's window, where
+// its board lies, and what each kind of piece looks like there.
+struct TConnConfig {
+    std::string proj_name; // unique name, at most 100 characters
+    std::string title; // window-title keywords separated by ";"
+    int32_t x = 0; // sampling point of the top-left cell, in the board window
+    int32_t y = 0;
+    int32_t formx = 0; // the same point in the top-level window
+    int32_t formy = 0;
+    int32_t mask_radius = 8; // half the side of the square sampled around each cell point
+    int32_t square_width = 0; // cell pitch minus one
+    // Signatures (CRC-32 values, upper half 0) in piece-code order 1 to 14.
+    int64_t rk = 0, ra = 0, rb = 0, rn = 0, rr = 0, rc = 0, rp = 0;
+    int64_t bk = 0, ba = 0, bb = 0, bn = 0, br = 0, bc = 0, bp = 0;
+
+    // The signature of code 1 to 14.
+    int64_t Signature(int code) const;
+    void SetSignature(int code, int64_t value);
+
+    // The square sampled for cell (c, r): centred on x + c * (square_width + 1),
+    // y + r * (square_width + 1), of side 2 * mask_radius.
+    int SampleLeft(int c) const { return x + c * (square_width + 1) - mask_radius; }
+    int SampleTop(int r) const { return y + r * (square_width + 1) - mask_radius; }
+    // The point clicked for cell (c, r): one pixel nearer cell 0 per step.
+    int ClickX(int c) const { return x + c * square_width; }
+    int ClickY(int r) const { return y + r * square_width; }
+
+    // The keywords of title: split at ";", empty pieces skipped.
+    std::vector<std::string> Keywords() const;
+
+    bool operator==(const TConnConfig&) const = default;
+};
+
+// The calibration cell of each code 1 to 14 in the initial position shown
+// with red at the bottom (index 0 unused).
+int CalibrationCell(int code);
+
+// The schemes in the table "conn" of the connection database. Database errors
+// pass through as TSqliteError.
+class TConnStore {
+public:
+    explicit TConnStore(TSqliteDatabase& db);
+
+    static const char* CreateTableSql;
+    // Creates the table when the database has none.
+    static void EnsureTable(TSqliteDatabase& db);
+
+    // Every scheme, in the table's order.
+    std::vector<TConnConfig> List();
+    std::optional<TConnConfig> Find(const std::string& name);
+    // True when a scheme of that name is stored.
+    bool NameTaken(const std::string& name);
+    // Stores the scheme: the row of formerName (when not empty) is deleted,
+    // then the scheme is inserted.
+    void Save(const TConnConfig& config, const std::string& formerName);
+    void Delete(const std::string& name);
+
+private:
+    TSqliteDatabase& m_Db;
+};

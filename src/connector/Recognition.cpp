@@ -1,0 +1,257 @@
+#include "connector/Recognition.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int SampleSide = 16;
+constexpr int BmpHeaderSize = 54;
+
+void PutLe(uint8_t* at, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+} // namespace
+
+void TReading::Count()
+{
+    Total = 0;
+    Counts.fill(0);
+    for (int32_t code : Codes) {
+        if (code >= 1 && code < PieceCodeCount) {
+            ++Total;
+            ++Counts[static_cast<size_t>(code)];
+        }
+    }
+}
+
+void TReading::Reverse()
+{
+    std::reverse(Codes.begin(), Codes.end());
+}
+
+uint32_t Crc32(const uint8_t* bytes, size_t length)
+{
+    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes, static_cast<uInt>(length)));
+}
+
+TSignatureTable SignatureTable(const TConnConfig& config)
+{
+    TSignatureTable table {};
+    for (int code = 1; code < PieceCodeCount; ++code)
+        table[static_cast<size_t>(code)] = static_cast<uint32_t>(config.Signature(code));
+    return table;
+}
+
+int MatchSignature(uint32_t sig, const TSignatureTable& table)
+{
+    for (int code = 1; code < PieceCodeCount; ++code)
+        if (table[static_cast<size_t>(code)] == sig)
+            return code;
+    return 0;
+}
+
+TBoardSampler::TBoardSampler()
+{
+    uint8_t* h = m_Bmp.data();
+    h[0] = 'B';
+    h[1] = 'M';
+    PutLe(h + 2, static_cast<uint32_t>(m_Bmp.size()), 4); // file size
+    PutLe(h + 10, BmpHeaderSize, 4); // offset of the pixels
+    PutLe(h + 14, 40, 4); // information header size
+    PutLe(h + 18, SampleSide, 4); // width
+    PutLe(h + 22, SampleSide, 4); // height (positive: rows from the bottom)
+    PutLe(h + 26, 1, 2); // planes
+    PutLe(h + 28, 32, 2); // bits per pixel
+    PutLe(h + 34, SampleSide * SampleSide * 4, 4); // image size
+}
+
+uint32_t TBoardSampler::PatchSignature(const TPixelImage& image, int left, int top, int side)
+{
+    uint8_t* pixels = m_Bmp.data() + BmpHeaderSize;
+    for (int ty = 0; ty < SampleSide; ++ty) {
+        const int sy = top + ty * side / SampleSide;
+        const uint32_t* row = image.Pixels.data() + static_cast<size_t>(sy) * static_cast<size_t>(image.Width);
+        uint8_t* out = pixels + static_cast<size_t>(SampleSide - 1 - ty) * SampleSide * 4;
+        for (int tx = 0; tx < SampleSide; ++tx) {
+            const uint32_t p = row[left + tx * side / SampleSide];
+            out[0] = static_cast<uint8_t>(p);
+            out[1] = static_cast<uint8_t>(p >> 8);
+            out[2] = static_cast<uint8_t>(p >> 16);
+            out[3] = 0;
+            out += 4;
+        }
+    }
+    return Crc32(m_Bmp.data(), m_Bmp.size());
+}
+
+bool TBoardSampler::SampleImage(
+    const TPixelImage& image, int originX, int originY, const TConnConfig& config, TBoardSignatures& out)
+{
+    const int side = std::max(1, 2 * config.mask_radius);
+    for (int i = 0; i < BoardCells; ++i) {
+        const int left = config.SampleLeft(i % 9) - originX, top = config.SampleTop(i / 9) - originY;
+        if (left < 0 || top < 0 || left + side > image.Width || top + side > image.Height)
+            return false;
+        out[static_cast<size_t>(i)] = PatchSignature(image, left, top, side);
+    }
+    return true;
+}
+
+bool TBoardSampler::SampleBoard(IScreen& screen, TWindowId window, const TConnConfig& config, TBoardSignatures& out)
+{
+    // One read of the rectangle that holds every cell's square.
+    const int side = std::max(1, 2 * config.mask_radius);
+    const TScreenRect area {config.SampleLeft(0), config.SampleTop(0), 8 * (config.square_width + 1) + side,
+        9 * (config.square_width + 1) + side};
+    if (config.square_width < 0 || !screen.ReadRect(window, area, m_Image))
+        return false;
+    if (m_Image.Width != area.Width || m_Image.Height != area.Height)
+        return false;
+    return SampleImage(m_Image, area.X, area.Y, config, out);
+}
+
+void ReadCodes(const TBoardSignatures& signatures, const TSignatureTable& table, TReading& reading)
+{
+    for (int i = 0; i < BoardCells; ++i)
+        reading.Codes[static_cast<size_t>(i)] = MatchSignature(signatures[static_cast<size_t>(i)], table);
+    reading.Count();
+}
+
+bool PlausibleCounts(const TReading& r)
+{
+    if (r.Counts[1] != 1 || r.Counts[8] != 1)
+        return false;
+    for (int code : {2, 3, 4, 5, 6, 9, 10, 11, 12, 13})
+        if (r.Counts[static_cast<size_t>(code)] > 2)
+            return false;
+    return r.Counts[7] <= 5 && r.Counts[14] <= 5;
+}
+
+int ReadingOrientation(const TReading& r)
+{
+    const auto king = std::find(r.Codes.begin(), r.Codes.end(), 1);
+    return king - r.Codes.begin() <= 45 ? 1 : 0;
+}
+
+std::string ReadingToPlacement(const TReading& r)
+{
+    std::string text;
+    text.reserve(92);
+    for (int row = 0; row < 10; ++row) {
+        if (row > 0)
+            text += '/';
+        int empty = 0;
+        for (int col = 0; col < 9; ++col) {
+            const int code = r.Codes[static_cast<size_t>(9 * row + col)];
+            if (code >= 1 && code < PieceCodeCount) {
+                if (empty > 0)
+                    text += static_cast<char>('0' + empty);
+                empty = 0;
+                text += PieceLetters[code];
+            } else {
+                ++empty;
+            }
+        }
+        if (empty > 0)
+            text += static_cast<char>('0' + empty);
+    }
+    text += ' ';
+    return text;
+}
+
+char GuessSide(const std::string& placement, int sideAtStart, int reversed)
+{
+    if (placement.compare(30, 29, "9/P1P1P1P1P/1C5C1/9/RNBAKABNR") == 0)
+        return 'w';
+    if (placement.compare(0, 29, "rnbakabnr/9/1c5c1/p1p1p1p1p/9") == 0)
+        return 'b';
+    if (sideAtStart == 0)
+        return 'w';
+    if (sideAtStart == 1)
+        return 'b';
+    return reversed == 1 ? 'b' : 'w';
+}
+
+bool DiffReadings(const TReading& before, const TReading& after, int& from, int& to)
+{
+    if (after.Total < before.Total - 1 || after.Total > before.Total)
+        return false;
+    for (int code = 1; code < PieceCodeCount; ++code)
+        if (after.Counts[static_cast<size_t>(code)] > before.Counts[static_cast<size_t>(code)])
+            return false;
+    int changed[2];
+    int n = 0;
+    for (int i = 0; i < BoardCells; ++i) {
+        if (before.Codes[static_cast<size_t>(i)] != after.Codes[static_cast<size_t>(i)]) {
+            if (n == 2)
+                return false;
+            changed[n++] = i;
+        }
+    }
+    if (n != 2)
+        return false;
+    const int s0 = changed[0], s1 = changed[1];
+    const bool empty0 = after.Codes[static_cast<size_t>(s0)] == 0, empty1 = after.Codes[static_cast<size_t>(s1)] == 0;
+    if (empty0 && !empty1) {
+        from = s0;
+        to = s1;
+        return true;
+    }
+    if (!empty0 && empty1) {
+        from = s1;
+        to = s0;
+        return true;
+    }
+    return false;
+}
+
+bool Calibrate(IScreen& screen, TWindowId window, TScreenPoint point, TConnConfig& config,
+    std::array<int, BoardCells>* codes)
+{
+    const auto rect = screen.WindowRect(window);
+    if (!rect || rect->Width < point.X + 128 || rect->Height < point.Y + 128)
+        return false;
+    // One strip from the reference square to the window's right edge.
+    TPixelImage strip;
+    const TScreenRect area {point.X - 8, point.Y - 8, rect->Width - (point.X - 8), SampleSide};
+    if (!screen.ReadRect(window, area, strip) || strip.Width != area.Width || strip.Height != SampleSide)
+        return false;
+    TBoardSampler sampler;
+    const uint32_t reference = sampler.PatchSignature(strip, 0, 0, SampleSide);
+    int found = -1;
+    for (int n = 0; point.X + n + 128 < rect->Width && n + 136 + SampleSide <= strip.Width; ++n) {
+        if (sampler.PatchSignature(strip, n + 136, 0, SampleSide) == reference) {
+            found = n;
+            break;
+        }
+    }
+    if (found < 0)
+        return false;
+
+    TConnConfig next = config;
+    next.square_width = found / 8 + 16;
+    next.x = point.X;
+    next.y = point.Y;
+    const TWindowId top = screen.TopLevelOf(window);
+    const auto topRect = top ? screen.WindowRect(top) : std::nullopt;
+    next.formx = topRect ? rect->X + point.X - topRect->X : point.X;
+    next.formy = topRect ? rect->Y + point.Y - topRect->Y : point.Y;
+    TBoardSignatures signatures;
+    if (!sampler.SampleBoard(screen, window, next, signatures))
+        return false;
+    for (int code = 1; code < PieceCodeCount; ++code)
+        next.SetSignature(code, signatures[static_cast<size_t>(CalibrationCell(code))]);
+    config = next;
+    if (codes) {
+        const TSignatureTable table = SignatureTable(config);
+        for (int i = 0; i < BoardCells; ++i)
+            (*codes)[static_cast<size_t>(i)] = MatchSignature(signatures[static_cast<size_t>(i)], table);
+    }
+    return true;
+}
