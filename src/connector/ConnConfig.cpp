@@ -8,25 +8,23 @@
 namespace {
 
 using TSignatureField = int64_t TConnConfig::*;
-constexpr std::array<TSignatureField, PieceCodeCount> SignatureFields = {nullptr, &TConnConfig::rk,
-    &TConnConfig::ra, &TConnConfig::rb, &TConnConfig::rn, &TConnConfig::rr, &TConnConfig::rc, &TConnConfig::rp,
-    &TConnConfig::bk, &TConnConfig::ba, &TConnConfig::bb, &TConnConfig::bn, &TConnConfig::br, &TConnConfig::bc,
-    &TConnConfig::bp};
+constexpr std::array<TSignatureField, PieceCodeCount> SignatureFields = {nullptr, &TConnConfig::rk, &TConnConfig::ra,
+    &TConnConfig::rb, &TConnConfig::rn, &TConnConfig::rr, &TConnConfig::rc, &TConnConfig::rp, &TConnConfig::bk,
+    &TConnConfig::ba, &TConnConfig::bb, &TConnConfig::bn, &TConnConfig::br, &TConnConfig::bc, &TConnConfig::bp};
 // Column and parameter names of the signatures, in code order.
 constexpr std::array<const char*, PieceCodeCount> SignatureNames
     = {"", "rk", "ra", "rb", "rn", "rr", "rc", "rp", "bk", "ba", "bb", "bn", "br", "bc", "bp"};
-constexpr std::array<int, PieceCodeCount> CalibrationCells
-    = {-1, 85, 84, 83, 82, 81, 64, 54, 4, 3, 2, 1, 0, 19, 27};
+constexpr std::array<int, PieceCodeCount> CalibrationCells = {-1, 85, 84, 83, 82, 81, 64, 54, 4, 3, 2, 1, 0, 19, 27};
 
 constexpr const char* SelectColumns
     = "select proj_name, title, x, y, formx, formy, square_width, mask_radius, rk, ra, rb, rn, rr, rc, rp, "
       "bk, ba, bb, bn, br, bc, bp from conn";
 
 constexpr const char* InsertSql = " INSERT INTO conn (proj_name, title, x, y, formx, formy, square_width, \n"
-                                   "    mask_radius, rk, ra, rb, rn, rr, rc, rp, bk, ba, bb, bn, br, bc, bp) \n"
-                                   " values (:proj_name, :title, :x, :y, :formx, :formy, :square_width, \n"
-                                   "    :mask_radius, :rk, :ra, :rb, :rn, :rr, :rc, :rp, :bk, :ba, :bb, :bn, :br, "
-                                   ":bc, :bp) \n";
+                                  "    mask_radius, rk, ra, rb, rn, rr, rc, rp, bk, ba, bb, bn, br, bc, bp) \n"
+                                  " values (:proj_name, :title, :x, :y, :formx, :formy, :square_width, \n"
+                                  "    :mask_radius, :rk, :ra, :rb, :rn, :rr, :rc, :rp, :bk, :ba, :bb, :bn, :br, "
+                                  ":bc, :bp) \n";
 
 int32_t IntColumn(const TSqliteStatement& st, int column)
 {

@@ -12,8 +12,14 @@ class TSqliteDatabase;
 // black. The letter of code k is PieceLetters[k] ("Z" for 0 is never written).
 constexpr const char* PieceLetters = "ZKABNRCPkabnrcp";
 constexpr int PieceCodeCount = 15;
-inline bool IsRedCode(int code) { return code >= 1 && code <= 7; }
-inline bool IsBlackCode(int code) { return code >= 8 && code <= 14; }
+inline bool IsRedCode(int code)
+{
+    return code >= 1 && code <= 7;
+}
+inline bool IsBlackCode(int code)
+{
+    return code >= 8 && code <= 14;
+}
 
 // One connection scheme: how to find another Xiangqi program's window, where
 // its board lies, and what each kind of piece looks like there.

@@ -9,7 +9,37 @@ constexpr const char* JoinButtonText = "加入";
 constexpr const char* IdleWord = "空闲";
 constexpr const char* WaitingWord = "等候";
 
+bool LargeEnough(const TScreenRect& rect, const TConnConfig& config)
+{
+    return rect.Width >= 8 * config.square_width && rect.Height >= 9 * config.square_width;
+}
+
+bool HoldsKeyword(const std::string& text, const std::vector<std::string>& keywords)
+{
+    for (const std::string& word : keywords)
+        if (text.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
 } // namespace
+
+TWindowId FindSchemeWindow(IScreen& screen, const TConnConfig& config)
+{
+    const auto keywords = config.Keywords();
+    auto windows = screen.TopLevelWindows(true);
+    if (windows.size() > 255)
+        windows.resize(255);
+    for (TWindowId w : windows) {
+        const auto rect = screen.WindowRect(w);
+        if (!rect || !LargeEnough(*rect, config))
+            continue;
+        const std::string text = screen.WindowText(w);
+        if (!text.empty() && HoldsKeyword(text, keywords))
+            return w;
+    }
+    return 0;
+}
 
 TConnector::TConnector(IScreen& screen, ITimerService& timers)
     : m_Screen(screen)
@@ -301,4 +331,71 @@ void TConnector::AutoJoin()
         PressAt(m_StartButton);
         m_Synced = false;
     }
+}
+
+TSchemeTester::TSchemeTester(IScreen& screen, ITimerService& timers)
+    : m_Screen(screen)
+    , m_Timer(timers.CreateTimer([this] { Tick(); }))
+{
+}
+
+TSchemeTester::~TSchemeTester()
+{
+    m_Timer->Stop();
+}
+
+bool TSchemeTester::Start(const TConnConfig& config)
+{
+    Stop();
+    m_Config = config;
+    const auto keywords = config.Keywords();
+    TWindowId found = 0;
+    for (TWindowId w : m_Screen.TopLevelWindows(false)) {
+        const std::string text = m_Screen.WindowText(w);
+        if (!HoldsKeyword(text, keywords))
+            continue;
+        const auto rect = m_Screen.WindowRect(w);
+        if (rect && LargeEnough(*rect, config)) {
+            found = w;
+            break;
+        }
+    }
+    const auto rect = found ? m_Screen.WindowRect(found) : std::nullopt;
+    if (!rect)
+        return false;
+    m_BoardWindow = m_Screen.WindowAt({rect->X + config.formx, rect->Y + config.formy});
+    if (!m_BoardWindow)
+        return false;
+    m_Table = SignatureTable(config);
+    m_Timer->Start(Interval);
+    return true;
+}
+
+void TSchemeTester::Stop()
+{
+    const bool running = m_Timer->Active();
+    m_Timer->Stop();
+    if (running) {
+        if (OnCodes)
+            OnCodes(std::array<int, BoardCells> {});
+        if (OnEnded)
+            OnEnded();
+    }
+}
+
+void TSchemeTester::Tick()
+{
+    m_Timer->Stop();
+    if (!m_Screen.WindowExists(m_BoardWindow)) {
+        m_Timer->Start(Interval); // so that Stop reports the end
+        Stop();
+        return;
+    }
+    std::array<int, BoardCells> codes {};
+    if (m_Sampler.SampleBoard(m_Screen, m_BoardWindow, m_Config, m_Signatures))
+        for (int i = 0; i < BoardCells; ++i)
+            codes[static_cast<size_t>(i)] = MatchSignature(m_Signatures[static_cast<size_t>(i)], m_Table);
+    if (OnCodes)
+        OnCodes(codes);
+    m_Timer->Start(Interval);
 }

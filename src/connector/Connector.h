@@ -11,6 +11,11 @@
 #include <memory>
 #include <string>
 
+// The first shown top-level window, front to back (at most 255 looked at),
+// whose text holds one of the scheme's keywords (byte for byte, letter case
+// significant) and which is large enough for the scheme's board; 0 when none.
+TWindowId FindSchemeWindow(IScreen& screen, const TConnConfig& config);
+
 // Watches another Xiangqi program's board on the same screen and plays moves
 // into it. At a fixed period it reads the 90 cells of the board window,
 // rejects implausible readings, works out which side is shown at the bottom
@@ -132,4 +137,35 @@ private:
     // The arena mode's pace: the tick of its last run, once armed.
     bool m_AutoJoinArmed = false;
     uint32_t m_LastAutoJoin = 0;
+};
+
+// The live test of a scheme: ten times a second the cells of the other
+// program's board are read and matched as the link would read them, without
+// any plausibility test or turning, and handed to OnCodes (in screen order).
+class TSchemeTester {
+public:
+    static constexpr int Interval = 100;
+    explicit TSchemeTester(IScreen& screen, ITimerService& timers);
+    ~TSchemeTester();
+
+    // Looks for the scheme's window among all top-level windows, shown or
+    // not; false when there is none or no board window at the scheme's point.
+    bool Start(const TConnConfig& config);
+    // Ends the test; OnEnded follows, and the codes are cleared.
+    void Stop();
+    bool Running() const { return m_Timer->Active(); }
+    void Tick();
+
+    std::function<void(const std::array<int, BoardCells>&)> OnCodes;
+    std::function<void()> OnEnded;
+    TWindowId BoardWindow() const { return m_BoardWindow; }
+
+private:
+    IScreen& m_Screen;
+    std::unique_ptr<IIntervalTimer> m_Timer;
+    TConnConfig m_Config;
+    TSignatureTable m_Table {};
+    TWindowId m_BoardWindow = 0;
+    TBoardSampler m_Sampler;
+    TBoardSignatures m_Signatures {};
 };

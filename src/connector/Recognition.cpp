@@ -133,6 +133,28 @@ bool PlausibleCounts(const TReading& r)
     return r.Counts[7] <= 5 && r.Counts[14] <= 5;
 }
 
+std::string ImplausibleReason(const TReading& r)
+{
+    std::string reason;
+    auto add = [&](int code, int limit, const char* what) {
+        const int n = r.Counts[static_cast<size_t>(code)];
+        if ((limit == 1 && n != 1) || n > limit) {
+            if (!reason.empty())
+                reason += ", ";
+            reason += std::to_string(n) + " " + what;
+        }
+    };
+    add(1, 1, "red kings");
+    add(8, 1, "black kings");
+    const char* names[] = {"", "", "red advisors", "red bishops", "red knights", "red rooks", "red cannons", "", "",
+        "black advisors", "black bishops", "black knights", "black rooks", "black cannons"};
+    for (int code : {2, 3, 4, 5, 6, 9, 10, 11, 12, 13})
+        add(code, 2, names[code]);
+    add(7, 5, "red pawns");
+    add(14, 5, "black pawns");
+    return reason;
+}
+
 int ReadingOrientation(const TReading& r)
 {
     const auto king = std::find(r.Codes.begin(), r.Codes.end(), 1);
@@ -211,8 +233,8 @@ bool DiffReadings(const TReading& before, const TReading& after, int& from, int&
     return false;
 }
 
-bool Calibrate(IScreen& screen, TWindowId window, TScreenPoint point, TConnConfig& config,
-    std::array<int, BoardCells>* codes)
+bool Calibrate(
+    IScreen& screen, TWindowId window, TScreenPoint point, TConnConfig& config, std::array<int, BoardCells>* codes)
 {
     const auto rect = screen.WindowRect(window);
     if (!rect || rect->Width < point.X + 128 || rect->Height < point.Y + 128)

@@ -52,8 +52,8 @@ public:
     // The same from an image already read; originX/Y are the window
     // coordinates of the image's top-left pixel. False when a cell's square
     // is not inside the image.
-    bool SampleImage(const TPixelImage& image, int originX, int originY, const TConnConfig& config,
-        TBoardSignatures& out);
+    bool SampleImage(
+        const TPixelImage& image, int originX, int originY, const TConnConfig& config, TBoardSignatures& out);
     // The signature of the square of side `side` at (left, top) of image.
     uint32_t PatchSignature(const TPixelImage& image, int left, int top, int side);
 
@@ -70,6 +70,8 @@ void ReadCodes(const TBoardSignatures& signatures, const TSignatureTable& table,
 
 // One king of each colour, at most two of each other kind, at most five pawns.
 bool PlausibleCounts(const TReading& reading);
+// Why a reading is not plausible, in words; empty when it is.
+std::string ImplausibleReason(const TReading& reading);
 // 1 when the red king lies in the upper half of the screen (index 45 or
 // less): the board shows black at the bottom. 0 otherwise.
 int ReadingOrientation(const TReading& reading);

@@ -303,9 +303,8 @@ TEST_F(ConnectorTest, ClickPointsOfAMoveInBothOrientations)
         Link->SendMove(Sq("a0"), Sq("a1"));
         const TScreenPoint p = Link->ClickPoints()[static_cast<size_t>(c.First)];
         const TScreenPoint q = Link->ClickPoints()[static_cast<size_t>(c.Second)];
-        const std::vector<TFakeScreen::TClick> expected
-            = {{BoardWindow, p, true, true}, {BoardWindow, p, false, true}, {BoardWindow, q, true, true},
-                {BoardWindow, q, false, true}};
+        const std::vector<TFakeScreen::TClick> expected = {{BoardWindow, p, true, true}, {BoardWindow, p, false, true},
+            {BoardWindow, q, true, true}, {BoardWindow, q, false, true}};
         EXPECT_EQ(Screen.Clicks, expected) << c.Turned;
         EXPECT_EQ(p.X, Scheme.x + (c.First % 9) * Scheme.square_width);
         Link->StopLink();
@@ -336,8 +335,8 @@ TEST_F(ConnectorTest, ClickStyles)
     const TScreenPoint p {110 + Link->ClickPoints()[70].X, 100 + Link->ClickPoints()[70].Y};
     const TScreenPoint q {110 + Link->ClickPoints()[67].X, 100 + Link->ClickPoints()[67].Y};
     using I = TFakeScreen::TInput;
-    const std::vector<I> expected = {{I::Move, p}, {I::Press, p}, {I::Release, p}, {I::Move, q}, {I::Press, q},
-        {I::Release, q}, {I::Move, before}};
+    const std::vector<I> expected = {
+        {I::Move, p}, {I::Press, p}, {I::Release, p}, {I::Move, q}, {I::Press, q}, {I::Release, q}, {I::Move, before}};
     EXPECT_EQ(Screen.Inputs, expected);
     EXPECT_EQ(Screen.Pointer, before);
 }
@@ -448,6 +447,72 @@ TEST_F(ConnectorTest, ArenaModeButtonRules)
     Link->StartLink(Top, -1);
     Link->AutoJoin();
     EXPECT_EQ(Screen.Closed, std::vector<TWindowId> {dialog});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConnectorTest, TheSchemesWindowIsFoundByKeywordAndSize)
+{
+    Scheme.title = "没有;;空闲";
+    EXPECT_EQ(FindSchemeWindow(Screen, Scheme), Top);
+    // A window in front with the keyword but too small for the board is passed over.
+    Screen.Add(0, {0, 0, 8 * Scheme.square_width - 1, 900}, "小 - 空闲");
+    EXPECT_EQ(FindSchemeWindow(Screen, Scheme), Top);
+    // One large enough in front wins.
+    const TWindowId front = Screen.Add(0, {0, 0, 8 * Scheme.square_width, 9 * Scheme.square_width}, "前 空闲");
+    EXPECT_EQ(FindSchemeWindow(Screen, Scheme), front);
+    // Unless it is hidden.
+    Screen.Window(front).Visible = false;
+    EXPECT_EQ(FindSchemeWindow(Screen, Scheme), Top);
+    // Keywords are compared byte for byte.
+    Scheme.title = "xq opponent";
+    Screen.Window(Top).Text = "XQ Opponent";
+    EXPECT_EQ(FindSchemeWindow(Screen, Scheme), 0u);
+    // A title that is not UTF-8 is only bytes.
+    Screen.Window(Top).Text = "\xff\xfe xq opponent \xc3";
+    EXPECT_EQ(FindSchemeWindow(Screen, Scheme), Top);
+}
+
+TEST_F(ConnectorTest, TheSchemeTestShowsTheRawCodes)
+{
+    TSchemeTester tester(Screen, Timers);
+    std::vector<std::array<int, 90>> shown;
+    int ended = 0;
+    tester.OnCodes = [&](const std::array<int, 90>& codes) { shown.push_back(codes); };
+    tester.OnEnded = [&] { ++ended; };
+    Scheme.title = "空闲";
+    // Two red kings and a turned board: shown as read, cell by cell.
+    Turned = true;
+    Show("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBKKABNR");
+    ASSERT_TRUE(tester.Start(Scheme));
+    Timers.Advance(250);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown.back(), CodesFromPlacement(Placement, true));
+    Screen.Remove(Top);
+    Timers.Advance(100);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(shown.back(), (std::array<int, 90> {}));
+    EXPECT_FALSE(tester.Running());
+    Scheme.title = "nowhere";
+    EXPECT_FALSE(tester.Start(Scheme));
+}
+
+TEST(Recognition, ReasonsForAnImplausibleReading)
+{
+    TReading r;
+    r.Codes[85] = 1;
+    r.Codes[84] = 1;
+    for (int i = 0; i < 6; ++i)
+        r.Codes[static_cast<size_t>(54 + i)] = 7;
+    r.Count();
+    EXPECT_EQ(ImplausibleReason(r), "2 red kings, 0 black kings, 6 red pawns");
+    r.Codes[84] = 0;
+    r.Codes[54] = 0;
+    r.Codes[4] = 8;
+    r.Count();
+    EXPECT_EQ(ImplausibleReason(r), "");
 }
 
 } // namespace

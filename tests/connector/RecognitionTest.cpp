@@ -134,8 +134,8 @@ TEST(Recognition, ASignatureIsTheCrcOfThePatchAsABmpFile)
         for (int x = 0; x < image.Width; ++x)
             image.Pixels.push_back(static_cast<uint32_t>(x * 0x010305 + y * 0x070100 + 0x123456) & 0xffffff);
     std::vector<uint8_t> bmp(54 + 1024, 0);
-    const uint8_t header[54] = {'B', 'M', 0x36, 0x04, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 16, 0, 0, 0, 16,
-        0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0, 0, 4, 0, 0};
+    const uint8_t header[54] = {'B', 'M', 0x36, 0x04, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 16, 0, 0, 0, 16, 0, 0,
+        0, 1, 0, 32, 0, 0, 0, 0, 0, 0, 4, 0, 0};
     std::memcpy(bmp.data(), header, sizeof header);
     for (int row = 0; row < 16; ++row) // the bottom row first
         for (int x = 0; x < 16; ++x) {
