@@ -8,8 +8,13 @@
 #include <thread>
 #include <unistd.h>
 
-TChildProcess::TChildProcess(const std::string& program)
+TChildProcess::TChildProcess(const std::string& program, const std::vector<std::string>& arguments)
 {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     int toChild[2], fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0)
         return;
@@ -17,7 +22,7 @@ TChildProcess::TChildProcess(const std::string& program)
     if (m_Pid == 0) {
         dup2(toChild[0], 0);
         dup2(fromChild[1], 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(toChild[0]);

@@ -4,12 +4,13 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // A program started with its standard input and output on pipes, for tests
 // and benchmarks that talk to a real engine. Lines are read with a time limit.
 class TChildProcess {
 public:
-    explicit TChildProcess(const std::string& program);
+    explicit TChildProcess(const std::string& program, const std::vector<std::string>& arguments = {});
     ~TChildProcess(); // kills the child if it still runs
 
     bool Running() const { return m_Pid > 0; }
