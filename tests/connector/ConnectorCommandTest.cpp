@@ -129,8 +129,8 @@ TEST_F(ConnectorCommandTest, ReadingSaysWhyABoardIsNotPlausible)
     EXPECT_NE(Err.find("no scheme named 无"), std::string::npos) << Err;
     Screen.Window(Top).Text = "other";
     EXPECT_EQ(Run({"read", "--db", Db, "--scheme", "对手"}), 1);
-    EXPECT_NE(Err.find("no shown window whose title holds <XQ;Opponent> and which is at least 312x351"),
-        std::string::npos)
+    EXPECT_NE(
+        Err.find("no shown window whose title holds <XQ;Opponent> and which is at least 312x351"), std::string::npos)
         << Err;
 }
 

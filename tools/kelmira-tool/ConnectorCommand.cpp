@@ -85,8 +85,8 @@ int Windows(IScreen& screen, std::ostream& out)
 
 void PrintScheme(const TConnConfig& c, std::ostream& out)
 {
-    out << "pitch " << c.square_width + 1 << " (square_width " << c.square_width << "), point " << c.x << ","
-        << c.y << " in the board window, " << c.formx << "," << c.formy << " in the top-level window, mask_radius "
+    out << "pitch " << c.square_width + 1 << " (square_width " << c.square_width << "), point " << c.x << "," << c.y
+        << " in the board window, " << c.formx << "," << c.formy << " in the top-level window, mask_radius "
         << c.mask_radius << "\n";
     for (int code = 1; code < PieceCodeCount; ++code)
         out << PieceLetters[code] << " " << c.Signature(code) << (code == 7 || code == 14 ? "\n" : " ");
@@ -287,8 +287,8 @@ std::string PrintableText(const std::string& bytes)
     return text;
 }
 
-int RunConnectorCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-    IScreen& screen, ITimerService& timers, const TRunFor& runFor)
+int RunConnectorCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, IScreen& screen,
+    ITimerService& timers, const TRunFor& runFor)
 {
     if (args.size() >= 2 && args[1] == "windows" && args.size() == 2)
         return Windows(screen, out);
