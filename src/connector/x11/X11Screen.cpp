@@ -322,9 +322,11 @@ struct TX11Screen::TState {
         ping.xclient.data.l[0] = static_cast<long>(Atoms[aNetWmPing]);
         ping.xclient.data.l[1] = PingToken;
         ping.xclient.data.l[2] = static_cast<long>(top);
-        // The root is watched only while waiting, so that its traffic does not
-        // pile up in the queue the rest of the time.
-        XSelectInput(Connection, Root, SubstructureNotifyMask);
+        // Answers come to the root for those who watch its substructure (as the
+        // ping's conventions say) or its structure (as Qt sends them). The root
+        // is watched only while waiting, so that its traffic does not pile up
+        // in the queue the rest of the time.
+        XSelectInput(Connection, Root, SubstructureNotifyMask | StructureNotifyMask);
         const TErrorTrap trap = Trap();
         bool answered
             = XSendEvent(Connection, top, False, NoEventMask, &ping) && Synced(trap) && AwaitPong(top, timeoutMs);

@@ -72,13 +72,20 @@ TEST_F(X11Input, ButtonForAWindowThatTakesNoneReachesItsParent)
 
 TEST_F(X11Input, SyncSendReturnsOnceTheProgramHasTakenTheEvent)
 {
-    TPingAnswerer program;
-    for (int round = 1; round <= 3; ++round) {
-        SCOPED_TRACE(round);
-        ASSERT_TRUE(Screen.SendButton(program.Board(), {10, 10}, round % 2 == 1, true, 5000));
-        // No waiting here: the answer came after the event was handled.
-        EXPECT_EQ(program.ButtonEvents(), round);
-        EXPECT_EQ(program.PingsAnswered(), round);
+    // Programs answer with either mask: the window manager's conventions ask
+    // for the substructure, Qt sends to the root's structure.
+    const long answerMasks[]
+        = {SubstructureNotifyMask | SubstructureRedirectMask, StructureNotifyMask | SubstructureRedirectMask};
+    for (long answerMask : answerMasks) {
+        SCOPED_TRACE(answerMask);
+        TPingAnswerer program(answerMask);
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(Screen.SendButton(program.Board(), {10, 10}, round % 2 == 1, true, 5000));
+            // No waiting here: the answer came after the event was handled.
+            EXPECT_EQ(program.ButtonEvents(), round);
+            EXPECT_EQ(program.PingsAnswered(), round);
+        }
     }
 }
 

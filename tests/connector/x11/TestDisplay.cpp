@@ -150,8 +150,9 @@ uint32_t PatternColour(int x, int y)
     return mixed & 0xFFFFFF;
 }
 
-TPingAnswerer::TPingAnswerer()
+TPingAnswerer::TPingAnswerer(long answerMask)
     : m_Display(XOpenDisplay(nullptr))
+    , m_AnswerMask(answerMask)
 {
     if (!m_Display)
         throw std::runtime_error("cannot open the display");
@@ -189,7 +190,7 @@ void TPingAnswerer::Run()
                 && static_cast<Atom>(event.xclient.data.l[0]) == ping) {
                 // The answer as toolkits give it: the same message, to the root.
                 event.xclient.window = root;
-                XSendEvent(m_Display, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
+                XSendEvent(m_Display, root, False, m_AnswerMask, &event);
                 XFlush(m_Display);
                 ++m_Pings;
             }

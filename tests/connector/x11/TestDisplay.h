@@ -60,11 +60,12 @@ uint32_t PatternColour(int x, int y);
 
 // Another program that answers _NET_WM_PING from a thread of its own, as a
 // toolkit's event loop does: a top-level window taking the protocol, with a
-// board child that takes button events. Presses() counts the button events the
-// program has handled; each is handled before any later ping is answered.
+// board child that takes button events. ButtonEvents() counts the button
+// events the program has handled; each is handled before any later ping is
+// answered. The answer goes to the root with answerMask as its event mask.
 class TPingAnswerer {
 public:
-    TPingAnswerer();
+    explicit TPingAnswerer(long answerMask);
     ~TPingAnswerer();
     TPingAnswerer(const TPingAnswerer&) = delete;
     TPingAnswerer& operator=(const TPingAnswerer&) = delete;
@@ -78,6 +79,7 @@ private:
     void Run();
 
     Display* m_Display = nullptr;
+    long m_AnswerMask = 0;
     Window m_Top = 0;
     Window m_Board = 0;
     std::atomic<int> m_ButtonEvents {0};
