@@ -27,6 +27,8 @@ constexpr const char* kUsage
       "                               date, moves (tab-separated)\n"
       "  mxq FILE | xqf FILE          an MXQ or XQF game file as the Open command loads it\n"
       "  games OUT_DIR --count N ...   random legal games for benchmarks (see kelmira-tool games)\n"
+      "  connector windows|calibrate|read ...   another program's board on this display\n"
+      "                               (see kelmira-tool connector)\n"
       "FEN is any text with a space (board and side), or startpos.\n";
 
 // Sets up pos from a FEN argument; reports to err and returns false when it cannot be read.
