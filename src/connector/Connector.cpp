@@ -2,6 +2,8 @@
 
 #include "rules/ccSquares.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* StartButtonText = "开始";
@@ -82,6 +84,7 @@ bool TConnector::StartLink(TWindowId topWindow, int side)
     m_Synced = false;
     m_MoveCount = 0;
     m_OwnMovePending = false;
+    m_HasCandidate = false;
     m_DelayTimer->Stop();
     m_LastChangeTick = m_Timers.TickCount();
     m_StartButton = m_JoinButton = 0;
@@ -134,17 +137,28 @@ void TConnector::ScanTick()
     }
     // A window that cannot be read just now (moved off the screen, being
     // redrawn) gives no reading; the next scan tries again.
+    int next = m_ScanInterval;
+    bool confirming = false;
     if (m_Sampler.SampleBoard(m_Screen, m_BoardWindow, m_Config, m_ScanSignatures)) {
         ReadCodes(m_ScanSignatures, m_Signatures, m_CurReading);
         if (ValidateReading()) {
             if (m_Reversed == 1)
                 m_CurReading.Reverse();
-            DetectMove();
+            if (m_Synced && !m_CurReading.SameCodes(m_PrevReading)
+                && !(m_HasCandidate && m_CurReading.SameCodes(m_Candidate))) {
+                // Seen once: look again shortly before believing it.
+                m_Candidate = m_CurReading;
+                confirming = true;
+                next = ConfirmDelay;
+            } else {
+                DetectMove();
+            }
         }
     }
+    m_HasCandidate = confirming;
     // The handlers may have ended the link.
     if (m_Linked)
-        m_ScanTimer->Start(m_ScanInterval);
+        m_ScanTimer->Start(next);
 }
 
 bool TConnector::ValidateReading()

@@ -30,6 +30,10 @@ public:
     static constexpr int DefaultScanInterval = 200;
     static constexpr int DelayTimerInterval = 520;
     static constexpr int SyncClickTimeoutMs = 5000;
+    // A changed board counts only when a second look this much later shows
+    // it the same: a piece sliding over the board or a half-drawn picture
+    // never stays that long.
+    static constexpr int ConfirmDelay = 80;
 
     TConnector(IScreen& screen, ITimerService& timers);
     ~TConnector();
@@ -134,6 +138,9 @@ private:
     uint16_t m_OwnMove = 0;
     TccPosition m_Game;
     bool m_Linked = false;
+    // A changed reading waiting for its second look.
+    TReading m_Candidate;
+    bool m_HasCandidate = false;
     // The arena mode's pace: the tick of its last run, once armed.
     bool m_AutoJoinArmed = false;
     uint32_t m_LastAutoJoin = 0;

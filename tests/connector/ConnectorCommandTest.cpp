@@ -1,5 +1,5 @@
 #include "ConnectorCommand.h"
-#include "connector/Recognition.h"
+#include "connector/Connector.h"
 
 #include "FakeScreen.h"
 #include "FakeTimers.h"
@@ -53,7 +53,7 @@ protected:
             for (const std::string& move : Script) {
                 Play(move, side);
                 side = side == 'w' ? 'b' : 'w';
-                Timers.Advance(200);
+                Timers.Advance(200 + TConnector::ConfirmDelay);
                 if (done())
                     return;
             }

@@ -58,7 +58,8 @@ protected:
         p.MakeMove(move);
         Show(p.GetFen().substr(0, p.GetFen().find(' ')));
     }
-    void Scan() { Timers.Advance(static_cast<uint32_t>(Link->ScanInterval())); }
+    // One scan period, and the second look a changed board takes.
+    void Scan() { Timers.Advance(static_cast<uint32_t>(Link->ScanInterval() + TConnector::ConfirmDelay)); }
     std::vector<std::string> TakeEvents() { return std::exchange(Events, {}); }
 };
 
@@ -123,6 +124,20 @@ TEST_F(ConnectorTest, ImplausibleAndHalfDrawnReadingsChangeNothing)
     Play("h2e2");
     Scan();
     EXPECT_EQ(TakeEvents(), std::vector<std::string> {"move h2e2 1"});
+}
+
+TEST_F(ConnectorTest, APieceSeenOnTheWayIsNotAMove)
+{
+    Link->StartLink(Top, -1);
+    TakeEvents();
+    // The cannon slides from h2 over h4 to h7; one look catches it exactly on h4.
+    Show("rnbakabnr/9/1c5c1/p1p1p1p1p/9/7C1/P1P1P1P1P/1C7/9/RNBAKABNR");
+    Timers.Advance(static_cast<uint32_t>(Link->ScanInterval()));
+    Show("rnbakabnr/9/1c5C1/p1p1p1p1p/9/9/P1P1P1P1P/1C7/9/RNBAKABNR");
+    Timers.Advance(TConnector::ConfirmDelay);
+    EXPECT_TRUE(TakeEvents().empty()) << "the second look saw something else";
+    Timers.Advance(TConnector::ConfirmDelay);
+    EXPECT_EQ(TakeEvents(), std::vector<std::string> {"move h2h7 1"});
 }
 
 TEST_F(ConnectorTest, ABoardShowingBlackAtTheBottomIsTurned)

@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -70,6 +71,7 @@ void TChildProcess::CloseInput()
 std::optional<std::string> TChildProcess::ReadLine(std::chrono::milliseconds timeout)
 {
     const auto until = std::chrono::steady_clock::now() + timeout;
+    bool first = true;
     for (;;) {
         const size_t lf = m_Buffer.find('\n');
         if (lf != std::string::npos) {
@@ -79,10 +81,12 @@ std::optional<std::string> TChildProcess::ReadLine(std::chrono::milliseconds tim
         }
         const auto left
             = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || m_Out < 0)
+        // A time-out of 0 still takes what has arrived.
+        if ((left.count() <= 0 && !first) || m_Out < 0)
             return std::nullopt;
+        first = false;
         pollfd p {m_Out, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+        if (poll(&p, 1, static_cast<int>(std::max<int64_t>(0, left.count()))) <= 0)
             continue;
         char chunk[4096];
         const ssize_t n = read(m_Out, chunk, sizeof chunk);

@@ -21,7 +21,8 @@ int RunConnector(int argc, char** argv, const std::vector<std::string>& args)
     TX11Screen screen;
     if (!screen.IsOpen()) {
         std::cerr << "kelmira-tool: cannot open display "
-                  << (screen.DisplayName().empty() ? std::string("(DISPLAY is not set)") : screen.DisplayName()) << "\n";
+                  << (screen.DisplayName().empty() ? std::string("(DISPLAY is not set)") : screen.DisplayName())
+                  << "\n";
         return 1;
     }
     TQtTimerService timers;

@@ -1,0 +1,341 @@
+// The link against a real X server: the test opponent program draws a board,
+// the connector reads it through Xlib and plays moves into it.
+// Before Xlib, whose macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+
+#include "connector/Connector.h"
+#include "connector/QtTimers.h"
+#include "connector/x11/X11Screen.h"
+
+#include "ChildProcess.h"
+#include "TempDir.h"
+#include "TestPositions.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The opponent program, its standard output gathered while the event loop runs.
+class TOpponent {
+public:
+    TOpponent(const std::vector<std::string>& args, const std::string& log)
+    {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"--log", log});
+        m_Process = std::make_unique<TChildProcess>(KELMIRA_OPPONENT, all);
+        const auto ready = m_Process->WaitFor("ready ", 10s);
+        if (ready) {
+            std::istringstream in(ready->substr(6));
+            in >> Top >> Board;
+        }
+    }
+    void Send(const std::string& line) { m_Process->Send(line); }
+    // Lines that arrived, without waiting.
+    void Poll()
+    {
+        while (auto line = m_Process->ReadLine(0ms))
+            Lines.push_back(*line);
+    }
+    bool Has(const std::string& prefix)
+    {
+        for (auto it = Lines.begin(); it != Lines.end(); ++it)
+            if (it->rfind(prefix, 0) == 0) {
+                Lines.erase(Lines.begin(), it + 1);
+                return true;
+            }
+        return false;
+    }
+    std::optional<int> Wait(std::chrono::milliseconds t) { return m_Process->Wait(t); }
+
+    TWindowId Top = 0;
+    TWindowId Board = 0;
+    std::deque<std::string> Lines;
+
+private:
+    std::unique_ptr<TChildProcess> m_Process;
+};
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class LinkUnderX : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    std::string Log = Dir.File("opponent.log");
+    TX11Screen Screen;
+    TQtTimerService Timers;
+    std::unique_ptr<TOpponent> Opponent;
+    std::vector<std::string> Moves; // seen by the link
+    std::vector<std::string> Syncs;
+    bool Disconnected = false;
+
+    void SetUp() override { ASSERT_TRUE(Screen.IsOpen()) << "no X display"; }
+
+    // Runs the event loop (and gathers the opponent's lines) until done or ms.
+    bool Pump(int ms, const std::function<bool()>& done = [] { return false; })
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (Opponent)
+                Opponent->Poll();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(2ms);
+        }
+        return done();
+    }
+    bool WaitLine(const std::string& prefix, int ms = 5000)
+    {
+        return Pump(ms, [&] { return Opponent->Has(prefix); });
+    }
+    void StartOpponent(std::vector<std::string> args)
+    {
+        Opponent = std::make_unique<TOpponent>(args, Log);
+        ASSERT_NE(Opponent->Top, 0u) << "the opponent did not start";
+    }
+    TConnConfig CalibrateAt(int pitch)
+    {
+        TConnConfig scheme;
+        scheme.proj_name = "opponent";
+        scheme.title = "XQ Opponent";
+        EXPECT_TRUE(Calibrate(Screen, Opponent->Board, {pitch, pitch}, scheme));
+        return scheme;
+    }
+    void Wire(TConnector& link)
+    {
+        link.OnMove = [this](TConnector*, int from, int to, int) {
+            Moves.push_back(TccPosition::MoveToIccs(from * 256 + to));
+        };
+        link.OnSyncChanged = [this](bool synced) { Syncs.push_back(synced ? "sync" : "lost"); };
+        link.OnDisconnect = [this](TConnector*) { Disconnected = true; };
+    }
+};
+
+struct TBoardCase {
+    int Pitch;
+    bool BlackBottom;
+};
+
+class LinkFollowsTheOpponent : public LinkUnderX, public ::testing::WithParamInterface<TBoardCase> { };
+
+TEST_P(LinkFollowsTheOpponent, ReadsTheStartAndFortyAnimatedMoves)
+{
+    const auto [pitch, blackBottom] = GetParam();
+    StartOpponent({"--pitch", std::to_string(pitch), "--animate", "120", "--highlight", "--human", "both"});
+    const TConnConfig scheme = CalibrateAt(pitch);
+    EXPECT_EQ(scheme.square_width, pitch - 1);
+    if (blackBottom) {
+        Opponent->Send("flip");
+        ASSERT_TRUE(WaitLine("flipped"));
+    }
+    ASSERT_EQ(FindSchemeWindow(Screen, scheme), Opponent->Top);
+    TConnector link(Screen, Timers);
+    Wire(link);
+    link.SetConfig(&scheme);
+    link.SetScanInterval(50);
+    link.StartLink(Opponent->Top, -1);
+    ASSERT_TRUE(link.Synced());
+    EXPECT_EQ(link.Reversed(), blackBottom ? 1 : 0);
+    EXPECT_EQ(link.RefFen(), TccPosition::StartFen);
+
+    std::mt19937 rng(pitch * 2 + blackBottom);
+    const TccPosition game = RandomGame(rng, 40);
+    const std::vector<std::string> played = ::Moves(game);
+    ASSERT_EQ(played.size(), 40u);
+    for (const std::string& move : played) {
+        Opponent->Send("move " + move);
+        ASSERT_TRUE(WaitLine("moved " + move)) << move;
+        Pump(150); // the next move comes a few scans later
+    }
+    Pump(300);
+    EXPECT_EQ(Moves, played);
+    EXPECT_EQ(Syncs, std::vector<std::string> {"sync"});
+    EXPECT_EQ(link.LinkPosition().GetFen(), game.GetFen());
+}
+
+INSTANTIATE_TEST_SUITE_P(PitchesAndSides, LinkFollowsTheOpponent,
+    ::testing::Values(TBoardCase {17, false}, TBoardCase {17, true}, TBoardCase {29, false},
+        TBoardCase {29, true}, TBoardCase {40, false}, TBoardCase {40, true}),
+    [](const auto& info) {
+        return "Pitch" + std::to_string(info.param.Pitch) + (info.param.BlackBottom ? "BlackBottom" : "RedBottom");
+    });
+
+struct TClickCase {
+    int MoveType;
+    const char* How;
+    bool BlackBottom;
+};
+
+std::string ClickCaseName(const ::testing::TestParamInfo<TClickCase>& info)
+{
+    const char* names[] = {"YT", "QQ", "BF"};
+    return std::string(names[info.param.MoveType]) + (info.param.BlackBottom ? "BlackBottom" : "RedBottom");
+}
+
+class LinkClicksIntoTheOpponent : public LinkUnderX, public ::testing::WithParamInterface<TClickCase> { };
+
+TEST_P(LinkClicksIntoTheOpponent, MovesArriveAsTheStyleSays)
+{
+    const auto [moveType, how, blackBottom] = GetParam();
+    const std::string human = blackBottom ? "black" : "red";
+    StartOpponent({"--pitch", "40", "--human", human, "--replies", blackBottom ? "b0c2 b2a2" : "h9g7 b9c7",
+        "--reply-delay", "200", "--animate", "100"});
+    const TConnConfig scheme = CalibrateAt(40);
+    if (blackBottom) {
+        Opponent->Send("flip");
+        ASSERT_TRUE(WaitLine("flipped"));
+        Opponent->Send("move h2e2"); // red (the opponent) opens
+        ASSERT_TRUE(WaitLine("moved h2e2"));
+    }
+    TConnector link(Screen, Timers);
+    Wire(link);
+    link.SetConfig(&scheme);
+    link.SetScanInterval(50);
+    link.SetMoveType(moveType);
+    link.StartLink(Opponent->Top, blackBottom ? 1 : 0);
+    ASSERT_TRUE(link.Synced());
+    const std::vector<std::string> ours
+        = blackBottom ? std::vector<std::string> {"h9g7", "b9c7"} : std::vector<std::string> {"h2e2", "h0g2"};
+    for (const std::string& move : ours) {
+        const int code = TccPosition::IccsToMove(move);
+        link.SendMove(code >> 8, code & 0xff);
+        ASSERT_TRUE(WaitLine("moved " + move + " by clicks")) << move;
+        ASSERT_TRUE(WaitLine("moved ")) << "the reply";
+        Pump(300);
+    }
+    // Our moves and the replies, all seen on the other board.
+    const std::vector<std::string> expected = blackBottom
+        ? std::vector<std::string> {"h9g7", "b0c2", "b9c7", "b2a2"}
+        : std::vector<std::string> {"h2e2", "h9g7", "h0g2", "b9c7"};
+    EXPECT_EQ(Moves, expected);
+    // The log says how each click came.
+    int presses = 0;
+    for (const std::string& line : ReadLines(Log)) {
+        if (line.rfind("press ", 0) == 0 || line.rfind("release ", 0) == 0) {
+            EXPECT_NE(line.find(how), std::string::npos) << line;
+            presses += line.rfind("press ", 0) == 0;
+        }
+    }
+    EXPECT_EQ(presses, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, LinkClicksIntoTheOpponent,
+    ::testing::Values(TClickCase {TConnector::mtSent, "sent", false}, TClickCase {TConnector::mtPosted, "sent", true},
+        TClickCase {TConnector::mtInput, "real", false}, TClickCase {TConnector::mtInput, "real", true}),
+    ClickCaseName);
+
+TEST_F(LinkUnderX, TheOwnMoveAndTheReplyBetweenTwoScans)
+{
+    StartOpponent({"--pitch", "29", "--replies", "h9g7", "--reply-delay", "0"});
+    const TConnConfig scheme = CalibrateAt(29);
+    TConnector link(Screen, Timers);
+    Wire(link);
+    link.SetConfig(&scheme);
+    link.SetMoveType(TConnector::mtPosted);
+    link.StartLink(Opponent->Top, 0);
+    link.SetScanInterval(2000); // long enough for both moves to land before the next scan
+    const int code = TccPosition::IccsToMove("h2e2");
+    link.SendMove(code >> 8, code & 0xff);
+    ASSERT_TRUE(WaitLine("moved h9g7"));
+    Pump(2500, [&] { return !Moves.empty(); });
+    EXPECT_EQ(Moves, std::vector<std::string> {"h9g7"});
+    EXPECT_EQ(link.MoveCount(), 2);
+    EXPECT_EQ(link.LinkPosition().m_MoveList[1].IccsText, "h2e2");
+}
+
+TEST_F(LinkUnderX, ASyncClickToAProgramThatNeverAnswersGivesUp)
+{
+    StartOpponent({"--pitch", "29", "--no-ping"});
+    const TConnConfig scheme = CalibrateAt(29);
+    const auto ack = Screen.SendButton(Opponent->Board, {scheme.x, scheme.y}, true, true, 300);
+    EXPECT_FALSE(ack) << "no answer to the ping";
+}
+
+TEST_F(LinkUnderX, CoveredMovedAwayAndClosedWindows)
+{
+    StartOpponent({"--pitch", "40", "--at", "100,100"});
+    const TConnConfig scheme = CalibrateAt(40);
+    TConnector link(Screen, Timers);
+    Wire(link);
+    link.SetConfig(&scheme);
+    link.SetScanInterval(50);
+    link.StartLink(Opponent->Top, -1);
+    ASSERT_TRUE(link.Synced());
+
+    // Covered by a blank window: the readings are not plausible and change nothing.
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window cover = XCreateSimpleWindow(other, DefaultRootWindow(other), 50, 50, 700, 700, 0, 0, 0xffffff);
+    XSetWindowAttributes attributes;
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(other, cover, CWOverrideRedirect, &attributes);
+    XMapRaised(other, cover);
+    XSync(other, False);
+    Opponent->Send("move h2e2");
+    ASSERT_TRUE(WaitLine("moved h2e2"));
+    Pump(300);
+    EXPECT_TRUE(Moves.empty());
+    EXPECT_TRUE(link.Linked());
+    XDestroyWindow(other, cover);
+    XSync(other, False);
+    XCloseDisplay(other);
+    Pump(400);
+    EXPECT_EQ(Moves, std::vector<std::string> {"h2e2"}) << "the move made while covered, once uncovered";
+
+    // Dragged partly off the screen: no reading, no error; back again: reading resumes.
+    Opponent->Send("moveto -300 100");
+    Pump(300);
+    Opponent->Send("move h9g7");
+    ASSERT_TRUE(WaitLine("moved h9g7"));
+    Pump(300);
+    EXPECT_EQ(Moves.size(), 1u);
+    Opponent->Send("moveto 100 100");
+    Pump(400);
+    EXPECT_EQ(Moves, (std::vector<std::string> {"h2e2", "h9g7"}));
+    EXPECT_EQ(Syncs, std::vector<std::string> {"sync"});
+
+    // Closed between two scans.
+    Opponent->Send("quit");
+    ASSERT_TRUE(Opponent->Wait(5s).has_value());
+    Pump(2000, [&] { return Disconnected; });
+    EXPECT_TRUE(Disconnected);
+    EXPECT_FALSE(link.Linked());
+    EXPECT_FALSE(link.ScanTimerActive());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    // A connection held for the whole run: an X server that sees its last
+    // client go resets itself and refuses connections meanwhile.
+    Display* keeper = XOpenDisplay(nullptr);
+    if (!keeper) {
+        std::fprintf(stderr, "cannot open display: these tests need an X server (xvfb-run)\n");
+        return 1;
+    }
+    const int result = RUN_ALL_TESTS();
+    XCloseDisplay(keeper);
+    return result;
+}
