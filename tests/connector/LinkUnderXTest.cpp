@@ -89,7 +89,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(Screen.IsOpen()) << "no X display"; }
 
     // Runs the event loop (and gathers the opponent's lines) until done or ms.
-    bool Pump(int ms, const std::function<bool()>& done = [] { return false; })
+    bool Pump(
+        int ms, const std::function<bool()>& done = [] { return false; })
     {
         QElapsedTimer clock;
         clock.start();
@@ -122,9 +123,8 @@ protected:
     }
     void Wire(TConnector& link)
     {
-        link.OnMove = [this](TConnector*, int from, int to, int) {
-            Moves.push_back(TccPosition::MoveToIccs(from * 256 + to));
-        };
+        link.OnMove
+            = [this](TConnector*, int from, int to, int) { Moves.push_back(TccPosition::MoveToIccs(from * 256 + to)); };
         link.OnSyncChanged = [this](bool synced) { Syncs.push_back(synced ? "sync" : "lost"); };
         link.OnDisconnect = [this](TConnector*) { Disconnected = true; };
     }
@@ -173,8 +173,8 @@ TEST_P(LinkFollowsTheOpponent, ReadsTheStartAndFortyAnimatedMoves)
 }
 
 INSTANTIATE_TEST_SUITE_P(PitchesAndSides, LinkFollowsTheOpponent,
-    ::testing::Values(TBoardCase {17, false}, TBoardCase {17, true}, TBoardCase {29, false},
-        TBoardCase {29, true}, TBoardCase {40, false}, TBoardCase {40, true}),
+    ::testing::Values(TBoardCase {17, false}, TBoardCase {17, true}, TBoardCase {29, false}, TBoardCase {29, true},
+        TBoardCase {40, false}, TBoardCase {40, true}),
     [](const auto& info) {
         return "Pitch" + std::to_string(info.param.Pitch) + (info.param.BlackBottom ? "BlackBottom" : "RedBottom");
     });
@@ -223,9 +223,8 @@ TEST_P(LinkClicksIntoTheOpponent, MovesArriveAsTheStyleSays)
         Pump(300);
     }
     // Our moves and the replies, all seen on the other board.
-    const std::vector<std::string> expected = blackBottom
-        ? std::vector<std::string> {"h9g7", "b0c2", "b9c7", "b2a2"}
-        : std::vector<std::string> {"h2e2", "h9g7", "h0g2", "b9c7"};
+    const std::vector<std::string> expected = blackBottom ? std::vector<std::string> {"h9g7", "b0c2", "b9c7", "b2a2"}
+                                                          : std::vector<std::string> {"h2e2", "h9g7", "h0g2", "b9c7"};
     EXPECT_EQ(Moves, expected);
     // The log says how each click came.
     int presses = 0;
@@ -320,6 +319,44 @@ TEST_F(LinkUnderX, CoveredMovedAwayAndClosedWindows)
     EXPECT_TRUE(Disconnected);
     EXPECT_FALSE(link.Linked());
     EXPECT_FALSE(link.ScanTimerActive());
+}
+
+// The command line's view of the same: windows, calibration and following.
+TEST_F(LinkUnderX, TheCommandLineCalibratesReadsAndFollows)
+{
+    StartOpponent({"--pitch", "29", "--title", "XQ \xff Opponent"});
+    const std::string db = Dir.File("connect.bin");
+    auto run = [](const std::vector<std::string>& args) {
+        TChildProcess tool(KELMIRA_TOOL, args);
+        std::string out;
+        while (auto line = tool.ReadLine(10s))
+            out += *line + "\n";
+        return std::make_pair(tool.Wait(10s).value_or(-1), out);
+    };
+    const auto [listed, windows] = run({"connector", "windows"});
+    EXPECT_EQ(listed, 0);
+    EXPECT_NE(windows.find("XQ \\xff Opponent - 空闲"), std::string::npos) << windows;
+    // The board window lies at (10, 50) in the top-level window, its top-left piece 29 pixels in.
+    const auto [calibrated, scheme]
+        = run({"connector", "calibrate", "--db", db, "--name", "对手", "--title", "Opponent", "--at", "39,79"});
+    EXPECT_EQ(calibrated, 0);
+    EXPECT_NE(scheme.find("pitch 29 (square_width 28), point 29,29 in the board window, 39,79 in the top-level"),
+        std::string::npos)
+        << scheme;
+    const auto [read, fen] = run({"connector", "read", "--db", db, "--scheme", "对手"});
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(fen, std::string(TccPosition::StartFen) + "\n");
+
+    TChildProcess follower(
+        KELMIRA_TOOL, {"connector", "read", "--db", db, "--scheme", "对手", "--follow", "30", "--interval", "50"});
+    EXPECT_EQ(follower.ReadLine(10s), TccPosition::StartFen);
+    Opponent->Send("move h2e2");
+    EXPECT_EQ(follower.ReadLine(10s), "1. h2e2 炮二平五");
+    Opponent->Send("move h9g7");
+    EXPECT_EQ(follower.ReadLine(10s), "2. h9g7 马８进７");
+    Opponent->Send("quit");
+    EXPECT_EQ(follower.ReadLine(10s), "window closed");
+    EXPECT_EQ(follower.Wait(10s), 0);
 }
 
 } // namespace
