@@ -121,12 +121,19 @@ protected:
         EXPECT_TRUE(Calibrate(Screen, Opponent->Board, {pitch, pitch}, scheme));
         return scheme;
     }
-    void Wire(TConnector& link)
+    // A link to the opponent with the scheme, wired to the lists above and started.
+    std::unique_ptr<TConnector> Link(const TConnConfig& scheme, int side, int scanInterval = 50, int moveType = 0)
     {
-        link.OnMove
+        auto link = std::make_unique<TConnector>(Screen, Timers);
+        link->OnMove
             = [this](TConnector*, int from, int to, int) { Moves.push_back(TccPosition::MoveToIccs(from * 256 + to)); };
-        link.OnSyncChanged = [this](bool synced) { Syncs.push_back(synced ? "sync" : "lost"); };
-        link.OnDisconnect = [this](TConnector*) { Disconnected = true; };
+        link->OnSyncChanged = [this](bool synced) { Syncs.push_back(synced ? "sync" : "lost"); };
+        link->OnDisconnect = [this](TConnector*) { Disconnected = true; };
+        link->SetConfig(&scheme);
+        link->SetScanInterval(scanInterval);
+        link->SetMoveType(moveType);
+        link->StartLink(Opponent->Top, side);
+        return link;
     }
 };
 
@@ -148,14 +155,10 @@ TEST_P(LinkFollowsTheOpponent, ReadsTheStartAndFortyAnimatedMoves)
         ASSERT_TRUE(WaitLine("flipped"));
     }
     ASSERT_EQ(FindSchemeWindow(Screen, scheme), Opponent->Top);
-    TConnector link(Screen, Timers);
-    Wire(link);
-    link.SetConfig(&scheme);
-    link.SetScanInterval(50);
-    link.StartLink(Opponent->Top, -1);
-    ASSERT_TRUE(link.Synced());
-    EXPECT_EQ(link.Reversed(), blackBottom ? 1 : 0);
-    EXPECT_EQ(link.RefFen(), TccPosition::StartFen);
+    const auto link = Link(scheme, -1);
+    ASSERT_TRUE(link->Synced());
+    EXPECT_EQ(link->Reversed(), blackBottom ? 1 : 0);
+    EXPECT_EQ(link->RefFen(), TccPosition::StartFen);
 
     std::mt19937 rng(pitch * 2 + blackBottom);
     const TccPosition game = RandomGame(rng, 40);
@@ -169,7 +172,7 @@ TEST_P(LinkFollowsTheOpponent, ReadsTheStartAndFortyAnimatedMoves)
     Pump(300);
     EXPECT_EQ(Moves, played);
     EXPECT_EQ(Syncs, std::vector<std::string> {"sync"});
-    EXPECT_EQ(link.LinkPosition().GetFen(), game.GetFen());
+    EXPECT_EQ(link->LinkPosition().GetFen(), game.GetFen());
 }
 
 INSTANTIATE_TEST_SUITE_P(PitchesAndSides, LinkFollowsTheOpponent,
@@ -206,18 +209,13 @@ TEST_P(LinkClicksIntoTheOpponent, MovesArriveAsTheStyleSays)
         Opponent->Send("move h2e2"); // red (the opponent) opens
         ASSERT_TRUE(WaitLine("moved h2e2"));
     }
-    TConnector link(Screen, Timers);
-    Wire(link);
-    link.SetConfig(&scheme);
-    link.SetScanInterval(50);
-    link.SetMoveType(moveType);
-    link.StartLink(Opponent->Top, blackBottom ? 1 : 0);
-    ASSERT_TRUE(link.Synced());
+    const auto link = Link(scheme, blackBottom ? 1 : 0, 50, moveType);
+    ASSERT_TRUE(link->Synced());
     const std::vector<std::string> ours
         = blackBottom ? std::vector<std::string> {"h9g7", "b9c7"} : std::vector<std::string> {"h2e2", "h0g2"};
     for (const std::string& move : ours) {
         const int code = TccPosition::IccsToMove(move);
-        link.SendMove(code >> 8, code & 0xff);
+        link->SendMove(code >> 8, code & 0xff);
         ASSERT_TRUE(WaitLine("moved " + move + " by clicks")) << move;
         ASSERT_TRUE(WaitLine("moved ")) << "the reply";
         Pump(300);
@@ -246,19 +244,15 @@ TEST_F(LinkUnderX, TheOwnMoveAndTheReplyBetweenTwoScans)
 {
     StartOpponent({"--pitch", "29", "--replies", "h9g7", "--reply-delay", "0"});
     const TConnConfig scheme = CalibrateAt(29);
-    TConnector link(Screen, Timers);
-    Wire(link);
-    link.SetConfig(&scheme);
-    link.SetMoveType(TConnector::mtPosted);
-    link.StartLink(Opponent->Top, 0);
-    link.SetScanInterval(2000); // long enough for both moves to land before the next scan
+    // Scans far enough apart for both moves to land between two of them.
+    const auto link = Link(scheme, 0, 2000, TConnector::mtPosted);
     const int code = TccPosition::IccsToMove("h2e2");
-    link.SendMove(code >> 8, code & 0xff);
+    link->SendMove(code >> 8, code & 0xff);
     ASSERT_TRUE(WaitLine("moved h9g7"));
     Pump(2500, [&] { return !Moves.empty(); });
     EXPECT_EQ(Moves, std::vector<std::string> {"h9g7"});
-    EXPECT_EQ(link.MoveCount(), 2);
-    EXPECT_EQ(link.LinkPosition().m_MoveList[1].IccsText, "h2e2");
+    EXPECT_EQ(link->MoveCount(), 2);
+    EXPECT_EQ(link->LinkPosition().m_MoveList[1].IccsText, "h2e2");
 }
 
 TEST_F(LinkUnderX, ASyncClickToAProgramThatNeverAnswersGivesUp)
@@ -273,12 +267,8 @@ TEST_F(LinkUnderX, CoveredMovedAwayAndClosedWindows)
 {
     StartOpponent({"--pitch", "40", "--at", "100,100"});
     const TConnConfig scheme = CalibrateAt(40);
-    TConnector link(Screen, Timers);
-    Wire(link);
-    link.SetConfig(&scheme);
-    link.SetScanInterval(50);
-    link.StartLink(Opponent->Top, -1);
-    ASSERT_TRUE(link.Synced());
+    const auto link = Link(scheme, -1);
+    ASSERT_TRUE(link->Synced());
 
     // Covered by a blank window: the readings are not plausible and change nothing.
     Display* other = XOpenDisplay(nullptr);
@@ -293,7 +283,7 @@ TEST_F(LinkUnderX, CoveredMovedAwayAndClosedWindows)
     ASSERT_TRUE(WaitLine("moved h2e2"));
     Pump(300);
     EXPECT_TRUE(Moves.empty());
-    EXPECT_TRUE(link.Linked());
+    EXPECT_TRUE(link->Linked());
     XDestroyWindow(other, cover);
     XSync(other, False);
     XCloseDisplay(other);
@@ -317,8 +307,8 @@ TEST_F(LinkUnderX, CoveredMovedAwayAndClosedWindows)
     ASSERT_TRUE(Opponent->Wait(5s).has_value());
     Pump(2000, [&] { return Disconnected; });
     EXPECT_TRUE(Disconnected);
-    EXPECT_FALSE(link.Linked());
-    EXPECT_FALSE(link.ScanTimerActive());
+    EXPECT_FALSE(link->Linked());
+    EXPECT_FALSE(link->ScanTimerActive());
 }
 
 // The command line's view of the same: windows, calibration and following.
