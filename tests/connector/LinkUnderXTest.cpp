@@ -215,7 +215,9 @@ TEST_P(LinkClicksIntoTheOpponent, MovesArriveAsTheStyleSays)
         = blackBottom ? std::vector<std::string> {"h9g7", "b9c7"} : std::vector<std::string> {"h2e2", "h0g2"};
     for (const std::string& move : ours) {
         const int code = TccPosition::IccsToMove(move);
+        Screen.MovePointer({1000, 900});
         link->SendMove(code >> 8, code & 0xff);
+        EXPECT_EQ(Screen.PointerPosition(), (TScreenPoint {1000, 900})) << "the pointer is put back";
         ASSERT_TRUE(WaitLine("moved " + move + " by clicks")) << move;
         ASSERT_TRUE(WaitLine("moved ")) << "the reply";
         Pump(300);
