@@ -3,6 +3,8 @@
 #include "app/DataModule.h"
 #include "app/OneInstance.h"
 #include "board/ccResource.h"
+#include "connector/QtTimers.h"
+#include "connector/x11/X11Screen.h"
 #include "ui/Prompt.h"
 #include "ui/frmMain.h"
 
@@ -59,9 +61,15 @@ int main(int argc, char** argv)
         } catch (const std::exception& e) {
             prompt.ErrorBox(QString::fromStdString(e.what()));
         }
+        // The link with another program on this display (outliving the window
+        // that uses it); its errors go to the error box.
+        TX11Screen screen;
+        TQtTimerService linkTimers;
+        linkTimers.OnError = [&prompt](const std::exception& e) { prompt.ErrorBox(QString::fromUtf8(e.what())); };
         TfrmMain frmMain(programFolder, &resource, dm.Settings, &prompt);
         prompt.SetParent(&frmMain);
         prompt.SetStartFolder(programFolder);
+        frmMain.SetUpLink(screen, linkTimers, dm.Connect());
         frmMain.RestoreState(dm);
         // "加载引擎失败!" has been shown: the program ends. Queued, so that a
         // start that fails at once still ends the event loop.

@@ -326,6 +326,7 @@ void TGameController::PlayLinkedMove(int src, int dst)
 void TGameController::SetLink(bool linked, TLinkMode mode)
 {
     m_Search.SetLink(linked, mode);
+    ShowCommands();
 }
 
 void TGameController::NewGameFromConnect(const TccPosition& game, int bottomSide, bool sendNewGame, bool resetClocks)

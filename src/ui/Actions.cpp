@@ -27,6 +27,7 @@ constexpr std::array<TActionInfo, actCount> kActions = {{
     {actViewBgFour, "背景4", true, 0, nullptr, nullptr},
     {actViewNormalToolbar, "常用工具栏", true, 0, nullptr, nullptr},
     {actViewPgnToolbar, "棋谱工具栏", true, 0, nullptr, nullptr},
+    {actViewConnectToolbar, "连线工具栏", true, 0, nullptr, nullptr},
     {actReverseBoard, "翻转棋盘", true, 0, "上下翻转棋盘", "reverse"},
     {actPlaySound, "落子声", true, 0, nullptr, nullptr},
     {actViewTimer, "显示时钟", true, 0, nullptr, "clock"},
@@ -53,6 +54,26 @@ constexpr std::array<TActionInfo, actCount> kActions = {{
     {actEngineLevel, "水平", false, 0, nullptr, nullptr},
     {actPonder, "后台思考", true, 0, nullptr, nullptr},
     {actOwnBook, "开局库", true, 0, nullptr, nullptr},
+    {actConnectRedFirst, "轮到红方走棋", false, 0, nullptr, nullptr},
+    {actConnectBlackFirst, "轮到黑方走棋", false, 0, nullptr, nullptr},
+    {actDisconnect, "断开", false, 0, nullptr, "link-off"},
+    {actAutoMode, "自动模式", true, 0, nullptr, "link-auto"},
+    {actManualMode, "人机模式", true, 0, nullptr, "link-manual"},
+    {actAutoRefresh, "自动刷新", true, 0, nullptr, "refresh"},
+    {actSyncBoard, "同步棋盘", false, 0, nullptr, "sync-board"},
+    {actAutoArena, "自动打擂", true, 0, nullptr, "arena"},
+    {actConnectManage, "方案管理", false, 0, nullptr, nullptr},
+    {actScan2, "2次/秒", true, 0, nullptr, nullptr},
+    {actScan5, "5次/秒", true, 0, nullptr, nullptr},
+    {actScan10, "10次/秒", true, 0, nullptr, nullptr},
+    {actScan20, "20次/秒", true, 0, nullptr, nullptr},
+    {actDelayNone, "无", true, 0, nullptr, nullptr},
+    {actDelayHalf, "0.5秒", true, 0, nullptr, nullptr},
+    {actDelayOne, "1秒", true, 0, nullptr, nullptr},
+    {actDelayTwo, "2秒", true, 0, nullptr, nullptr},
+    {actMoveTypeYT, "YT", true, 0, nullptr, nullptr},
+    {actMoveTypeQQ, "QQ", true, 0, nullptr, nullptr},
+    {actMoveTypeBF, "BF", true, 0, nullptr, nullptr},
     {actHelpHelp, "帮助(&H)", false, 0, nullptr, nullptr},
     {actHelpAbout, "关于(&A)", false, 0, nullptr, nullptr},
 }};
@@ -99,14 +120,20 @@ const std::vector<TActionLayout>& MenuLayout()
                 {"棋子", {actLargeBoard, actMediumBoard, actSmallBoard}},
                 {"样式", {actViewOfficeStyle, actViewXpStyle, actViewStandardStyle}},
                 {"背景", {actViewBgOne, actViewBgTwo, actViewBgThree, actViewBgFour}},
-                {"工具栏", {actViewNormalToolbar, actViewPgnToolbar}}, sep, actReverseBoard, actPlaySound, actViewTimer,
-                actAlwaysOnTop}},
+                {"工具栏", {actViewNormalToolbar, actViewPgnToolbar, actViewConnectToolbar}}, sep, actReverseBoard,
+                actPlaySound, actViewTimer, actAlwaysOnTop}},
         // The history has no menu of its own: it follows the game's commands.
         {"mnuGame", "游戏(&G)",
             {actAiRed, actAiBlack, actAnalyzeMode, sep, actAiStop, actRollback, sep, actEditPosition, actCopyPosition,
                 actPastePosition, actCopyGameList, actPasteGameList, sep, actFirstMove, actPreFiveMove, actPreMove,
                 actGotoMove, actNextMove, actNextFiveMove, actLastMove, sep, actDemo}},
         {"mnuEngine", "引擎(&E)", {actEngineLevel, sep, actPonder, actOwnBook}},
+        {"mnuConnect", "连线(&C)",
+            {{ConnectMenuTitle, {actConnectRedFirst, actConnectBlackFirst}}, actDisconnect, sep,
+                {"模式", {actAutoMode, actManualMode}}, actAutoRefresh, actSyncBoard, actAutoArena, sep,
+                {"扫描频率", {actScan2, actScan5, actScan10, actScan20}},
+                {"走子延时", {actDelayNone, actDelayHalf, actDelayOne, actDelayTwo}},
+                {MoveTypeMenuTitle, {actMoveTypeYT, actMoveTypeQQ, actMoveTypeBF}}, actConnectManage}},
         {"mnuHelp", "帮助(&H)", {actHelpHelp, actHelpAbout}},
     };
     return menus;
@@ -121,6 +148,9 @@ const std::vector<TActionLayout>& ToolBarLayout()
         {"tbPgn", "棋谱",
             {actFirstMove, actPreFiveMove, actPreMove, actGotoMove, actNextMove, actNextFiveMove, actLastMove,
                 actEditPosition, actCopyPosition, actPastePosition, actCopyGameList, actPasteGameList}},
+        // Led by "连接" (its two commands); the link's description stands before "自动打擂".
+        {"tbConnect", "连线",
+            {actDisconnect, sep, actAutoMode, actManualMode, sep, actAutoRefresh, actSyncBoard, sep, actAutoArena}},
     };
     return bars;
 }
@@ -137,6 +167,10 @@ const std::vector<std::vector<TActionId>>& ExclusiveGroups()
         {actLargeBoard, actMediumBoard, actSmallBoard},
         {actViewOfficeStyle, actViewXpStyle, actViewStandardStyle},
         {actViewBgOne, actViewBgTwo, actViewBgThree, actViewBgFour},
+        {actAutoMode, actManualMode},
+        {actScan2, actScan5, actScan10, actScan20},
+        {actDelayNone, actDelayHalf, actDelayOne, actDelayTwo},
+        {actMoveTypeYT, actMoveTypeQQ, actMoveTypeBF},
     };
     return groups;
 }

@@ -30,6 +30,7 @@ enum TActionId : int {
     actViewBgFour,
     actViewNormalToolbar,
     actViewPgnToolbar,
+    actViewConnectToolbar,
     actReverseBoard,
     actPlaySound,
     actViewTimer,
@@ -57,6 +58,27 @@ enum TActionId : int {
     actEngineLevel,
     actPonder,
     actOwnBook,
+    // Connect
+    actConnectRedFirst,
+    actConnectBlackFirst,
+    actDisconnect,
+    actAutoMode,
+    actManualMode,
+    actAutoRefresh,
+    actSyncBoard,
+    actAutoArena,
+    actConnectManage,
+    actScan2,
+    actScan5,
+    actScan10,
+    actScan20,
+    actDelayNone,
+    actDelayHalf,
+    actDelayOne,
+    actDelayTwo,
+    actMoveTypeYT,
+    actMoveTypeQQ,
+    actMoveTypeBF,
     // Help
     actHelpHelp,
     actHelpAbout,
@@ -109,6 +131,12 @@ struct TActionLayout {
     std::vector<TLayoutItem> Items;
 };
 
+// The link menu's scheme list, filled when it opens, stands before its
+// "走子方式"; the link toolbar's "连接" opens the two ways of connecting.
+constexpr const char* SchemeMenuTitle = "方案选择";
+constexpr const char* MoveTypeMenuTitle = "走子方式";
+constexpr const char* ConnectMenuTitle = "连接";
+
 // The commands of a layout in order, a submenu's in its place; no separators.
 std::vector<TActionId> CommandsOf(const TActionLayout& layout);
 
@@ -118,6 +146,6 @@ const std::vector<TActionLayout>& MenuLayout();
 const std::vector<TActionLayout>& ToolBarLayout();
 const std::vector<TActionId>& BoardMenuLayout();
 
-// Sets of commands of which exactly one is pressed: the board size, the look
-// and the background.
+// Sets of commands of which exactly one is pressed: the board size, the look,
+// the background, and the link's mode, scan rate, move delay and move type.
 const std::vector<std::vector<TActionId>>& ExclusiveGroups();

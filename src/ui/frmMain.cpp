@@ -8,6 +8,7 @@
 #include "ui/BookPanel.h"
 #include "ui/ClockPanel.h"
 #include "ui/DebugConsole.h"
+#include "ui/LinkControl.h"
 #include "ui/Looks.h"
 #include "ui/MakeBookDialog.h"
 #include "ui/Prompt.h"
@@ -31,9 +32,11 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWindow>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <iterator>
@@ -163,6 +166,7 @@ void TfrmMain::BuildActions()
         {actViewBgFour, [this](bool) { SetBackground(3); }},
         {actViewNormalToolbar, [this](bool on) { m_ToolBars[0]->setVisible(on); }},
         {actViewPgnToolbar, [this](bool on) { m_ToolBars[1]->setVisible(on); }},
+        {actViewConnectToolbar, [this](bool on) { m_ToolBars[2]->setVisible(on); }},
         {actReverseBoard, [this](bool) { TurnBoard(!Reversed()); }},
         {actPlaySound, [this](bool on) { SetPlaySound(on); }},
         {actViewTimer, [this](bool on) { m_ClockPanel->setVisible(on); }},
@@ -188,6 +192,26 @@ void TfrmMain::BuildActions()
         {actEngineLevel, [this](bool) { EditLevel(); }},
         {actPonder, [&c](bool on) { c.SetPonder(on); }},
         {actOwnBook, [&c](bool on) { c.SetOwnBook(on); }},
+        {actConnectRedFirst, [this](bool) { WithLink([](TLinkControl& l) { l.ConnectToWindow(0); }); }},
+        {actConnectBlackFirst, [this](bool) { WithLink([](TLinkControl& l) { l.ConnectToWindow(1); }); }},
+        {actDisconnect, [this](bool) { WithLink([](TLinkControl& l) { l.Disconnect(); }); }},
+        {actAutoMode, [this](bool) { WithLink([](TLinkControl& l) { l.ModeChanged(); }); }},
+        {actManualMode, [this](bool) { WithLink([](TLinkControl& l) { l.ModeChanged(); }); }},
+        {actAutoRefresh, [this](bool) { WithLink([](TLinkControl& l) { l.AutoRefreshClicked(); }); }},
+        {actSyncBoard, [this](bool) { WithLink([](TLinkControl& l) { l.SyncBoard(); }); }},
+        {actAutoArena, [this](bool on) { WithLink([on](TLinkControl& l) { l.ArenaToggled(on); }); }},
+        {actConnectManage, [this](bool) { WithLink([](TLinkControl& l) { l.ManageSchemes(); }); }},
+        {actScan2, [this](bool) { WithLink([](TLinkControl& l) { l.ScanChosen(actScan2); }); }},
+        {actScan5, [this](bool) { WithLink([](TLinkControl& l) { l.ScanChosen(actScan5); }); }},
+        {actScan10, [this](bool) { WithLink([](TLinkControl& l) { l.ScanChosen(actScan10); }); }},
+        {actScan20, [this](bool) { WithLink([](TLinkControl& l) { l.ScanChosen(actScan20); }); }},
+        {actDelayNone, [this](bool) { WithLink([](TLinkControl& l) { l.DelayChosen(actDelayNone); }); }},
+        {actDelayHalf, [this](bool) { WithLink([](TLinkControl& l) { l.DelayChosen(actDelayHalf); }); }},
+        {actDelayOne, [this](bool) { WithLink([](TLinkControl& l) { l.DelayChosen(actDelayOne); }); }},
+        {actDelayTwo, [this](bool) { WithLink([](TLinkControl& l) { l.DelayChosen(actDelayTwo); }); }},
+        {actMoveTypeYT, [this](bool) { WithLink([](TLinkControl& l) { l.MoveTypeChosen(actMoveTypeYT); }); }},
+        {actMoveTypeQQ, [this](bool) { WithLink([](TLinkControl& l) { l.MoveTypeChosen(actMoveTypeQQ); }); }},
+        {actMoveTypeBF, [this](bool) { WithLink([](TLinkControl& l) { l.MoveTypeChosen(actMoveTypeBF); }); }},
         {actHelpHelp, [this](bool) { ShowHelp(); }},
         {actHelpAbout, [this](bool) { m_Prompt->About(AboutText()); }},
     };
@@ -223,10 +247,20 @@ void TfrmMain::BuildActions()
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(layout.Title));
         menu->setObjectName(QString::fromUtf8(layout.Name));
         for (const TLayoutItem& item : layout.Items) {
-            if (item.IsSubmenu())
-                fill(menu->addMenu(QString::fromUtf8(item.SubmenuTitle)), item.SubmenuIds);
-            else
+            if (!item.IsSubmenu()) {
                 fill(menu, {item.Id});
+                continue;
+            }
+            if (std::strcmp(item.SubmenuTitle, MoveTypeMenuTitle) == 0) {
+                // The scheme list, filled by the link when it opens.
+                m_SchemeMenu = menu->addMenu(QString::fromUtf8(SchemeMenuTitle));
+                connect(
+                    menu, &QMenu::aboutToShow, this, [this] { WithLink([](TLinkControl& l) { l.MenuOpening(); }); });
+            }
+            QMenu* submenu = menu->addMenu(QString::fromUtf8(item.SubmenuTitle));
+            fill(submenu, item.SubmenuIds);
+            if (std::strcmp(item.SubmenuTitle, ConnectMenuTitle) == 0)
+                m_ConnectMenu = submenu;
         }
     }
     BuildToolBars();
@@ -255,6 +289,20 @@ void TfrmMain::BuildToolBars()
         m_ToolBars.push_back(bar);
         m_ToolBarTextWidths.push_back(0);
     }
+    // The link toolbar opens with "连接", whose menu holds the two ways of connecting.
+    QToolBar* link = m_ToolBars[2];
+    m_ConnectButton = new QAction(QIcon(QStringLiteral(":/icons/link.png")), QString::fromUtf8(ConnectMenuTitle), this);
+    auto* connectMenu = new QMenu(this);
+    connectMenu->addAction(Action(actConnectRedFirst));
+    connectMenu->addAction(Action(actConnectBlackFirst));
+    m_ConnectButton->setMenu(connectMenu);
+    link->insertAction(link->actions().value(0), m_ConnectButton);
+    if (auto* button = qobject_cast<QToolButton*>(link->widgetForAction(m_ConnectButton)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    // Not a command: the link's scheme, scan rate and move delay, before "自动打擂".
+    m_ConnDesc = new QAction(QString::fromUtf8(LoadStr(911)), this);
+    link->insertAction(Action(actAutoArena), m_ConnDesc);
+    link->insertSeparator(Action(actAutoArena));
     // Not a command: the caption of the book the last lookup used.
     m_BookCaption = new QAction(QStringLiteral("开局库类型"), this);
     m_BookCaption->setEnabled(false);
@@ -307,6 +355,7 @@ void TfrmMain::BindViewButtons()
         {actViewTimer, m_ClockPanel},
         {actViewNormalToolbar, m_ToolBars[0]},
         {actViewPgnToolbar, m_ToolBars[1]},
+        {actViewConnectToolbar, m_ToolBars[2]},
     };
     for (const auto& [id, view] : views) {
         // Told after the hide or show, when isHidden() says whose it was.
@@ -325,7 +374,8 @@ void TfrmMain::ShowDefaultView()
     SetBackground(0);
     SetPlaySound(false);
     SetAlwaysOnTop(false);
-    for (TActionId id : {actViewOpenBook, actViewDetail, actViewMoveList, actViewNormalToolbar, actViewPgnToolbar})
+    for (TActionId id : {actViewOpenBook, actViewDetail, actViewMoveList, actViewNormalToolbar, actViewPgnToolbar,
+             actViewConnectToolbar})
         Action(id)->setChecked(true);
     Action(actViewTimer)->setChecked(false);
 }
@@ -594,9 +644,14 @@ void TfrmMain::ShowCommands()
         {actPastePosition, c.FileOpen && m_ClipHasText},
         {actPasteGameList, c.FileOpen && m_ClipHasText},
         {actEditPosition, c.EditPosition},
+        {actConnectRedFirst, c.Connect},
+        {actConnectBlackFirst, c.Connect},
+        {actDisconnect, c.Disconnect},
     };
     for (const auto& [id, on] : enabled)
         Action(id)->setEnabled(on);
+    m_ConnectButton->setEnabled(c.Connect);
+    m_ConnectMenu->setEnabled(c.Connect);
     const std::pair<TActionId, bool> pressed[] = {
         {actAiRed, c.AiRedPressed},
         {actAiBlack, c.AiBlackPressed},
@@ -607,6 +662,30 @@ void TfrmMain::ShowCommands()
         Action(id)->setChecked(on);
     // The toolbar button shows the move counter; the menu keeps the command's name.
     Action(actGotoMove)->setIconText(ToQString(c.GotoCaption));
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::SetUpLink(IScreen& screen, ITimerService& timers, TSqliteDatabase* schemes)
+{
+    TLinkControl::THooks hooks;
+    hooks.Action = [this](TActionId id) { return Action(id); };
+    hooks.SetStatus = [this](const QString& text) { m_StatusPanel->setText(text); };
+    hooks.PutJournalAside = [this] { m_Document.PutJournalAside(); };
+    m_Link = std::make_unique<TLinkControl>(
+        m_Controller, m_Prompt, screen, timers, schemes, std::move(hooks), m_SchemeMenu, m_ConnDesc);
+    m_Link->Restore(1, 1, 0, QString(), false);
+}
+
+void TfrmMain::WithLink(const std::function<void(TLinkControl&)>& action)
+{
+    if (!m_Link)
+        return;
+    try {
+        action(*m_Link);
+    } catch (const std::exception& e) {
+        m_Prompt->ErrorBox(QString::fromUtf8(e.what()));
+    }
 }
 
 QString TfrmMain::AboutText() const

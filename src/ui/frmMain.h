@@ -11,11 +11,14 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class IPrompt;
 class QAction;
 class QLabel;
+class QMenu;
 class QToolBar;
 class TBookPanel;
 class TClockPanel;
@@ -27,6 +30,10 @@ class TccBackGround;
 class TccBoard;
 class TccResource;
 class TdmMain;
+class TLinkControl;
+class TSqliteDatabase;
+class IScreen;
+class ITimerService;
 
 // The main window. It assembles the board panel, the status bar, the menus
 // and toolbars from the action table, and the panels (search lines and their
@@ -39,6 +46,7 @@ public:
     // programFolder ends with a separator; resource and prompt are owned by the caller.
     TfrmMain(const QString& programFolder, TccResource* resource, const TEngineSettings& settings, IPrompt* prompt,
         QWidget* parent = nullptr);
+    ~TfrmMain() override;
 
     // Starts the engine and returns at once; the status bar says "引擎启动中…"
     // until EngineStartFinished. A failed start has been told to the user
@@ -76,6 +84,17 @@ public:
     // Hands the window's state to the store and has it saved: done when the
     // window closes, unless the engine could not be started.
     void StoreState();
+
+    // The link with another program on this screen, through that screen's
+    // windows and pixels; schemes is the connection database (may be null).
+    // Without it the link's commands do nothing.
+    void SetUpLink(IScreen& screen, ITimerService& timers, TSqliteDatabase* schemes);
+    TLinkControl* Link() const { return m_Link.get(); }
+    // The caption of the link's description button.
+    QAction* ConnDesc() const { return m_ConnDesc; }
+    QMenu* SchemeMenu() const { return m_SchemeMenu; }
+    // The link toolbar's "连接" (a menu of the two ways of connecting).
+    QAction* ConnectButton() const { return m_ConnectButton; }
 
     // "关于": the engine's name as it gave it (empty before it has), the
     // program's version, and the credit of the data the starter book is made from.
@@ -155,6 +174,8 @@ private:
     // A new game from a position: the journal put aside, the side to move at the bottom.
     void StartFromPosition(const std::string& fen);
     void ShowHelp();
+    // A link command; an error it raises goes to the error box.
+    void WithLink(const std::function<void(TLinkControl&)>& action);
     // "制作开局库": the dialog, modal.
     void MakeBook();
     void CopyPosition();
@@ -200,5 +221,10 @@ private:
     bool m_EngineUp = false; // the engine has started; its end is worth telling from then on
     bool m_EngineFailed = false; // the engine could not be started: nothing of this run is stored
     TdmMain* m_Dm = nullptr; // the settings store, when there is one
+    std::unique_ptr<TLinkControl> m_Link;
+    QAction* m_ConnDesc = nullptr;
+    QAction* m_ConnectButton = nullptr;
+    QMenu* m_ConnectMenu = nullptr;
+    QMenu* m_SchemeMenu = nullptr;
     static constexpr int kLayoutVersion = 1; // of the bars and docks kept by the store
 };

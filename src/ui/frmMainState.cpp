@@ -3,6 +3,7 @@
 #include "app/DataModule.h"
 #include "board/ccBoard.h"
 #include "ui/ClockPanel.h"
+#include "ui/LinkControl.h"
 #include "ui/Prompt.h"
 #include "ui/SearchLinePanel.h"
 #include "ui/frmMain.h"
@@ -79,6 +80,8 @@ void TfrmMain::RestoreState(TdmMain& dm)
     m_Controller.SetOwnBook(dm.OwnBook);
     SetPlaySound(dm.MoveSound);
     SetAlwaysOnTop(dm.AlwaysOnTop);
+    if (m_Link)
+        m_Link->Restore(dm.ScanFrequency, dm.MoveDelay, dm.MoveType, dm.SchemeName, dm.YtAuto);
     if (!dm.SetAside.isEmpty())
         statusBar()->showMessage(
             QStringLiteral("配置文件已损坏，已改名为 %1，本次使用默认设置。").arg(dm.SetAside), 15000);
@@ -109,6 +112,13 @@ void TfrmMain::StoreState()
     dm.Ponder = Action(actPonder)->isChecked();
     dm.OwnBook = Action(actOwnBook)->isChecked();
     dm.Level = m_Level;
+    if (m_Link) {
+        dm.ScanFrequency = m_Link->ScanIndex();
+        dm.MoveDelay = m_Link->DelayIndex();
+        dm.MoveType = m_Link->MoveTypeIndex();
+        dm.SchemeName = m_Link->SchemeName();
+        dm.YtAuto = m_Link->Arena();
+    }
     try {
         dm.SaveConfig(saveState(kLayoutVersion), saveGeometry());
     } catch (const std::exception& e) {

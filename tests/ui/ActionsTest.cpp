@@ -65,11 +65,15 @@ TEST(Actions, TheMenusInTheirOrder)
                 "新建(&N) 打开(&O)... 保存(&S) 另存为(&A)... | 编辑棋谱信息 | 制作开局库... | 退出(&X)"},
             {"mnuView", "查看(&V)",
                 "窗口[开局库信息 思考细节 棋谱信息] 棋子[大棋子 中棋子 小棋子] 样式[Office样式 XP样式 标准样式] "
-                "背景[背景1 背景2 背景3 背景4] 工具栏[常用工具栏 棋谱工具栏] | 翻转棋盘 落子声 显示时钟 总在最上面"},
+                "背景[背景1 背景2 背景3 背景4] 工具栏[常用工具栏 棋谱工具栏 连线工具栏] | 翻转棋盘 落子声 显示时钟 "
+                "总在最上面"},
             {"mnuGame", "游戏(&G)",
                 "电脑红方 电脑黑方 分析模式 | 立即出招 悔棋 | 编辑局面 复制局面 粘贴局面 复制棋谱 粘贴棋谱 | "
                 "开始局面 后退五步 后退一步 到某一步 前进一步 前进五步 结束局面 | 自动演示"},
             {"mnuEngine", "引擎(&E)", "水平 | 后台思考 开局库"},
+            {"mnuConnect", "连线(&C)",
+                "连接[轮到红方走棋 轮到黑方走棋] 断开 | 模式[自动模式 人机模式] 自动刷新 同步棋盘 自动打擂 | "
+                "扫描频率[2次/秒 5次/秒 10次/秒 20次/秒] 走子延时[无 0.5秒 1秒 2秒] 走子方式[YT QQ BF] 方案管理"},
             {"mnuHelp", "帮助(&H)", "帮助(&H) 关于(&A)"},
         });
 }
@@ -84,6 +88,7 @@ TEST(Actions, TheToolbarsAndTheBoardMenu)
             {"tbPgn", "棋谱",
                 "开始局面 后退五步 后退一步 到某一步 前进一步 前进五步 结束局面 编辑局面 复制局面 粘贴局面 复制棋谱 "
                 "粘贴棋谱"},
+            {"tbConnect", "连线", "断开 | 自动模式 人机模式 | 自动刷新 同步棋盘 | 自动打擂"},
         });
     for (const TActionLayout& bar : ToolBarLayout())
         for (const TLayoutItem& item : bar.Items)
@@ -149,6 +154,10 @@ TEST(Actions, ExclusiveGroupsAreWholeSubmenusOfPressableCommands)
         {"棋子", {actLargeBoard, actMediumBoard, actSmallBoard}},
         {"样式", {actViewOfficeStyle, actViewXpStyle, actViewStandardStyle}},
         {"背景", {actViewBgOne, actViewBgTwo, actViewBgThree, actViewBgFour}},
+        {"模式", {actAutoMode, actManualMode}},
+        {"扫描频率", {actScan2, actScan5, actScan10, actScan20}},
+        {"走子延时", {actDelayNone, actDelayHalf, actDelayOne, actDelayTwo}},
+        {"走子方式", {actMoveTypeYT, actMoveTypeQQ, actMoveTypeBF}},
     };
     ASSERT_EQ(ExclusiveGroups().size(), expected.size());
     std::set<int> grouped;
@@ -174,7 +183,9 @@ TEST(Actions, CommandsThatStayPressedAndTheirHints)
     const std::set<int> pressable = {actViewOpenBook, actViewDetail, actViewMoveList, actLargeBoard, actMediumBoard,
         actSmallBoard, actViewOfficeStyle, actViewXpStyle, actViewStandardStyle, actViewBgOne, actViewBgTwo,
         actViewBgThree, actViewBgFour, actViewNormalToolbar, actViewPgnToolbar, actReverseBoard, actPlaySound,
-        actViewTimer, actAlwaysOnTop, actAiRed, actAiBlack, actAnalyzeMode, actDemo, actPonder, actOwnBook};
+        actViewTimer, actAlwaysOnTop, actAiRed, actAiBlack, actAnalyzeMode, actDemo, actPonder, actOwnBook,
+        actViewConnectToolbar, actAutoMode, actManualMode, actAutoRefresh, actAutoArena, actScan2, actScan5, actScan10,
+        actScan20, actDelayNone, actDelayHalf, actDelayOne, actDelayTwo, actMoveTypeYT, actMoveTypeQQ, actMoveTypeBF};
     for (const TActionInfo& info : ActionTable())
         EXPECT_EQ(info.Checkable, pressable.count(info.Id) == 1) << info.Caption;
     const std::map<TActionId, std::string> hints = {

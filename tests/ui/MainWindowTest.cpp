@@ -722,7 +722,10 @@ TEST_F(MainWindowAlone, TheMenusToolbarsAndBoardMenuAreBuiltFromTheLayouts)
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->title().toStdString(), layout.Title);
         EXPECT_EQ(menu->objectName().toStdString(), layout.Name);
-        EXPECT_EQ(Entries(menu->actions(), *Form), Entries(layout)) << layout.Title;
+        std::vector<std::string> expected = Entries(layout);
+        if (std::string(layout.Name) == "mnuConnect") // the scheme list, filled when the menu opens
+            expected.insert(std::find(expected.begin(), expected.end(), "走子方式["), "方案选择[");
+        EXPECT_EQ(Entries(menu->actions(), *Form), expected) << layout.Title;
     }
     ASSERT_EQ(Form->ToolBars().size(), ToolBarLayout().size());
     for (size_t i = 0; i < ToolBarLayout().size(); ++i) {
@@ -733,9 +736,13 @@ TEST_F(MainWindowAlone, TheMenusToolbarsAndBoardMenuAreBuiltFromTheLayouts)
         std::vector<std::string> expected = Entries(layout);
         if (i == 0) // the caption of the book in use closes the first one
             expected.insert(expected.end(), {"|", "?开局库类型"});
+        if (i == 2) { // the link's: led by "连接", its description before "自动打擂"
+            expected.insert(expected.begin(), {"连接[", " 轮到红方走棋", " 轮到黑方走棋"});
+            expected.insert(expected.end() - 1, {"?<无>", "|"});
+        }
         EXPECT_EQ(Entries(toolBar->actions(), *Form), expected) << layout.Title;
         for (QAction* a : toolBar->actions()) {
-            if (!a->isSeparator() && a != Form->BookCaption()) {
+            if (!a->isSeparator() && a != Form->BookCaption() && a != Form->ConnDesc()) {
                 EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString() << " has no picture";
             }
         }

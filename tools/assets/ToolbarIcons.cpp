@@ -454,6 +454,104 @@ void DrawPasteGame(QPainter& p)
     Lines(p, Clipboard(p), 4);
 }
 
+// Two links of a chain, tilted; with broken, a gap and a red stroke across.
+void Chain(QPainter& p, bool broken)
+{
+    p.save();
+    p.translate(12, 12);
+    p.rotate(-45);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kInk, 2.4, Qt::SolidLine, Qt::RoundCap));
+    const double gap = broken ? 2.5 : 0;
+    p.drawRoundedRect(QRectF(-10.5 - gap, -3.5, 11, 7), 3.5, 3.5);
+    p.drawRoundedRect(QRectF(-0.5 + gap, -3.5, 11, 7), 3.5, 3.5);
+    p.restore();
+    if (broken) {
+        p.setPen(QPen(kRed, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(15, 4), QPointF(20, 9));
+        p.drawLine(QPointF(4, 15), QPointF(9, 20));
+    }
+}
+
+// A small screen with the chain's cue: a letter A (automatic) or a hand on a board (manual).
+void DrawAutoMode(QPainter& p)
+{
+    p.setPen(Ink());
+    p.setBrush(Vertical(QColor(200, 224, 250), QColor(150, 190, 232)));
+    p.drawRoundedRect(QRectF(2.5, 3.5, 19, 14), 2, 2);
+    p.drawLine(QPointF(9, 20.5), QPointF(15, 20.5));
+    p.drawLine(QPointF(12, 17.5), QPointF(12, 20.5));
+    QPainterPath a;
+    a.moveTo(8, 15);
+    a.lineTo(12, 6);
+    a.lineTo(16, 15);
+    p.setPen(QPen(kBlue.darker(120), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(a);
+    p.drawLine(QPointF(9.8, 11.5), QPointF(14.2, 11.5));
+}
+
+void DrawManualMode(QPainter& p)
+{
+    LittleBoard(p, QRectF(2, 10, 12, 12));
+    // A person: head and shoulders.
+    p.setPen(Ink());
+    p.setBrush(QColor(250, 214, 170));
+    p.drawEllipse(QRectF(13, 2, 7, 7));
+    p.setBrush(kGreen);
+    QPainterPath body;
+    body.moveTo(10.5, 19);
+    body.cubicTo(10.5, 11, 22.5, 11, 22.5, 19);
+    body.closeSubpath();
+    p.drawPath(body);
+}
+
+void DrawRefresh(QPainter& p)
+{
+    p.setPen(QPen(kGreen, 2.4, Qt::SolidLine, Qt::FlatCap));
+    p.setBrush(Qt::NoBrush);
+    const QRectF ring(4, 4, 16, 16);
+    p.drawArc(ring, 30 * 16, 150 * 16);
+    p.drawArc(ring, 210 * 16, 150 * 16);
+    auto onRing = [](double degrees) {
+        const double a = degrees * M_PI / 180;
+        return QPointF(12 + 8 * std::cos(a), 12 - 8 * std::sin(a));
+    };
+    ArrowHead(p, onRing(180) + QPointF(0, 1.2), 90, 5, kGreen);
+    ArrowHead(p, onRing(0) + QPointF(0, -1.2), 270, 5, kGreen);
+}
+
+void DrawSyncBoard(QPainter& p)
+{
+    LittleBoard(p, QRectF(9, 9, 13, 13));
+    p.setPen(Ink());
+    p.setBrush(Vertical(QColor(200, 224, 250), QColor(150, 190, 232)));
+    p.drawRoundedRect(QRectF(2, 2, 10, 8), 1.5, 1.5);
+    p.setPen(QPen(kBlue, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(6, 11), QPointF(6, 17));
+    ArrowHead(p, QPointF(6, 19), 90, 4.5, kBlue);
+}
+
+void DrawArena(QPainter& p)
+{
+    // A cup on a stand.
+    p.setPen(Ink());
+    p.setBrush(Vertical(kYellow.lighter(120), kYellow.darker(115)));
+    QPainterPath cup;
+    cup.moveTo(6, 3);
+    cup.lineTo(18, 3);
+    cup.cubicTo(18, 11, 15, 14, 12, 14);
+    cup.cubicTo(9, 14, 6, 11, 6, 3);
+    cup.closeSubpath();
+    p.drawPath(cup);
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(2, 4, 6, 6), 90 * 16, 180 * 16);
+    p.drawArc(QRectF(16, 4, 6, 6), 270 * 16, 180 * 16);
+    p.setBrush(kYellow.darker(115));
+    p.drawRect(QRectF(11, 14, 2, 4));
+    p.drawRoundedRect(QRectF(7, 18, 10, 3.5), 1, 1);
+}
+
 struct TIcon {
     const char* Name;
     void (*Draw)(QPainter&);
@@ -483,6 +581,13 @@ const TIcon kIcons[] = {
     {"paste-position", DrawPastePosition},
     {"copy-game", DrawCopyGame},
     {"paste-game", DrawPasteGame},
+    {"link", [](QPainter& p) { Chain(p, false); }},
+    {"link-off", [](QPainter& p) { Chain(p, true); }},
+    {"link-auto", DrawAutoMode},
+    {"link-manual", DrawManualMode},
+    {"refresh", DrawRefresh},
+    {"sync-board", DrawSyncBoard},
+    {"arena", DrawArena},
 };
 
 } // namespace
