@@ -2,21 +2,27 @@
 // user plays by clicks, the engine answers, a demonstration runs.
 #include "board/ccBoard.h"
 #include "board/ccResource.h"
+#include "db/Sqlite.h"
 #include "engine/EventWait.h"
 #include "records/Pgn.h"
 #include "records/PgnWriter.h"
 #include "rules/Gbk.h"
 #include "rules/StringTable.h"
 #include "rules/ccMoveGen.h"
+#include "rules/ccSquares.h"
 #include "ui/BookPanel.h"
 #include "ui/ClockPanel.h"
 #include "ui/Dialogs.h"
+#include "ui/LinkControl.h"
 #include "ui/Looks.h"
 #include "ui/MakeBookDialog.h"
 #include "ui/Prompt.h"
 #include "ui/RecordPanel.h"
 #include "ui/SearchLinePanel.h"
 #include "ui/frmMain.h"
+
+#include "FakeScreen.h"
+#include "FakeTimers.h"
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -1179,6 +1185,179 @@ TEST(MainWindowStart, AnEngineThatEndsAtOnceIsOnlyALoadFailure)
     // Whatever else the ended process could still cause has had its chance.
     WaitUntil([] { return false; }, 500);
     EXPECT_EQ(prompt.Errors.join(" | ").toStdString(), "加载引擎失败!");
+}
+
+} // namespace
+
+namespace {
+
+// The window linked to another program drawn on a scripted screen, with the
+// connector's time moved by the test.
+struct MainWindowLinked : MainWindowAlone {
+    TFakeScreen Screen;
+    TFakeTimers Timers;
+    TFakeBoard Board {30, 40};
+    TWindowId Top = 0, BoardWindow = 0;
+    std::string Placement = InitialPlacement;
+    bool Turned = false;
+    std::unique_ptr<TSqliteDatabase> Schemes;
+
+    void SetUp() override
+    {
+        MainWindowAlone::SetUp();
+        Top = Screen.Add(0, {100, 50, Board.Width() + 120, Board.Height() + 60}, "XQ Opponent - 空闲");
+        BoardWindow = Screen.Add(Top, {110, 100, Board.Width(), Board.Height()}, "");
+        Show(InitialPlacement);
+        Schemes = std::make_unique<TSqliteDatabase>(
+            Folder.filePath("connect.bin").toStdString(), TSqliteDatabase::omCreate);
+        TConnStore::EnsureTable(*Schemes);
+        TConnConfig scheme;
+        scheme.proj_name = "对手";
+        scheme.title = "XQ Opponent";
+        ASSERT_TRUE(Calibrate(Screen, BoardWindow, {Board.Origin, Board.Origin}, scheme));
+        TConnStore(*Schemes).Save(scheme, "");
+        MakeWindow();
+        Form->SetUpLink(Screen, Timers, Schemes.get());
+    }
+    void Show(const std::string& placement)
+    {
+        Placement = placement;
+        Board.Paint(Screen, BoardWindow, CodesFromPlacement(placement, Turned));
+    }
+    void Play(int move)
+    {
+        TccPosition p;
+        p.LoadFen(Placement + " w");
+        p.MakeMove(move);
+        Show(p.GetFen().substr(0, p.GetFen().find(' ')));
+    }
+    void Scan() { Timers.Advance(TConnector::DefaultScanInterval + TConnector::ConfirmDelay); }
+    TLinkControl& Link() { return *Form->Link(); }
+};
+
+TEST_F(MainWindowLinked, ConnectingNeedsASchemeAndAWindow)
+{
+    Link().ConnectToWindow(-1); // the connect timer: silent
+    EXPECT_TRUE(Prompt.Errors.isEmpty());
+    Link().ConnectToWindow(0);
+    ASSERT_EQ(Prompt.Errors.size(), 1);
+    EXPECT_EQ(Prompt.Errors[0], "请选择要连接的方案！");
+    EXPECT_EQ(Prompt.ErrorTitles[0], "提示信息");
+    Link().LoadConfigList("对手");
+    Screen.Window(Top).Text = "其他程序";
+    Link().ConnectToWindow(1);
+    ASSERT_EQ(Prompt.Errors.size(), 2);
+    EXPECT_EQ(Prompt.Errors[1], "没找到标题包含 <XQ Opponent> 的窗口.");
+    EXPECT_FALSE(Link().Linked());
+    EXPECT_TRUE(Form->ConnectButton()->isEnabled());
+}
+
+TEST_F(MainWindowLinked, TheSettingsButtonsAndTheDescription)
+{
+    EXPECT_EQ(Form->ConnDesc()->text(), "<无> 5次/秒 0.5秒 ");
+    Link().Restore(3, 2, 2, "对手", true);
+    EXPECT_EQ(Link().Connector().ScanInterval(), 50);
+    EXPECT_EQ(Link().Connector().MoveDelay(), 1000);
+    EXPECT_EQ(Link().Connector().MoveType(), 2);
+    EXPECT_TRUE(Link().Connector().YtAuto());
+    EXPECT_EQ(Form->ConnDesc()->text(), "对手 20次/秒 1秒 ");
+    EXPECT_EQ(Link().SchemeEntries(), (QStringList {"<无>", "对手"}));
+    Link().ChooseScheme(0);
+    EXPECT_EQ(Link().SchemeName(), "");
+    EXPECT_EQ(Form->ConnDesc()->text(), "<无> 20次/秒 1秒 ");
+    // Back to the first buttons, arena mode off.
+    Link().Restore(0, 0, 0, QStringLiteral("对手"), false);
+    EXPECT_EQ(Link().SchemeName(), "对手");
+    EXPECT_EQ(std::tuple(Link().ScanIndex(), Link().DelayIndex(), Link().MoveTypeIndex(), Link().Arena()),
+        std::tuple(0, 0, 0, false));
+}
+
+TEST_F(MainWindowLinked, AutomaticModeHandsMovesBothWays)
+{
+    ASSERT_TRUE(StartEngine());
+    Link().Restore(1, 0, 1, "对手", false); // no move delay, posted clicks
+    TGameController& c = Form->Controller();
+    Link().ConnectToWindow(0);
+    ASSERT_TRUE(Link().Linked());
+    EXPECT_FALSE(Form->ConnectButton()->isEnabled());
+    EXPECT_TRUE(Form->Action(actDisconnect)->isEnabled());
+    EXPECT_EQ(c.EngineRole(), 0) << "the engine plays the side at the bottom";
+    // The engine's move goes out as four clicks on the other board.
+    ASSERT_TRUE(WaitUntil([&] { return Screen.Clicks.size() == 4; }));
+    ASSERT_EQ(c.Game.LastIndex(), 1);
+    const int engineMove = c.Game.m_MoveList[1].SrcSq * 256 + c.Game.m_MoveList[1].DstSq;
+    const TScreenPoint from = Link().Connector().ClickPoints()[static_cast<size_t>(SquareToIndex(engineMove >> 8))];
+    EXPECT_EQ(Screen.Clicks[0].Point, from);
+    // Over there the move is made and the opponent answers.
+    Play(engineMove);
+    Scan();
+    EXPECT_EQ(c.Game.LastIndex(), 1) << "the engine's own move changes nothing";
+    TccPosition after;
+    after.LoadFen(c.Game.GetFen());
+    int reply = 0;
+    for (const char* text : {"h9g7", "b9c7", "c6c5", "g6g5", "a6a5"}) {
+        const int m = TccPosition::IccsToMove(text);
+        if (after.IsLegalMove(m >> 8, m & 0xff)) {
+            reply = m;
+            break;
+        }
+    }
+    ASSERT_NE(reply, 0);
+    Play(reply);
+    Scan();
+    ASSERT_EQ(c.Game.LastIndex(), 2);
+    EXPECT_EQ(c.Game.m_MoveList[2].SrcSq * 256 + c.Game.m_MoveList[2].DstSq, reply);
+    EXPECT_TRUE(WaitUntil([&] { return Screen.Clicks.size() == 8; })) << "the engine answered into the other board";
+    Link().Disconnect();
+    EXPECT_FALSE(Link().Linked());
+    EXPECT_TRUE(Form->ConnectButton()->isEnabled());
+    EXPECT_FALSE(Form->Action(actDisconnect)->isEnabled());
+}
+
+TEST_F(MainWindowLinked, AnIllegalMoveSeenIsAnErrorAndScanningStops)
+{
+    ASSERT_TRUE(StartEngine());
+    Link().Restore(1, 0, 1, "对手", false);
+    Turned = true; // black at the bottom: the engine plays black, red (the opponent) is to move
+    Show(InitialPlacement);
+    Link().ConnectToWindow(0);
+    ASSERT_TRUE(Link().Linked());
+    EXPECT_EQ(Form->Controller().EngineRole(), 1);
+    EXPECT_TRUE(Form->Reversed()) << "the board turned as the other one is";
+    Play(TccPosition::IccsToMove("a0a5")); // a rook jumps over its own pawn: not legal
+    try {
+        Scan();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Connector send invalidate move!");
+    }
+    EXPECT_FALSE(Link().Connector().ScanTimerActive());
+    EXPECT_TRUE(Link().Linked()) << "linked without scanning until 断开";
+    Form->Action(actDisconnect)->trigger();
+    EXPECT_FALSE(Link().Linked());
+}
+
+TEST_F(MainWindowLinked, ManualModeFollowsWithAutoRefreshAndOnRequest)
+{
+    ASSERT_TRUE(StartEngine());
+    Link().Restore(1, 0, 0, "对手", false);
+    Form->Action(actManualMode)->trigger();
+    EXPECT_TRUE(Form->Action(actSyncBoard)->isEnabled());
+    TGameController& c = Form->Controller();
+    Link().ConnectToWindow(0);
+    ASSERT_TRUE(Link().Linked());
+    EXPECT_EQ(c.EngineRole(), 2) << "the engine analyses";
+    Play(TccPosition::IccsToMove("h2e2"));
+    Scan();
+    EXPECT_EQ(c.Game.LastIndex(), 1) << "自动刷新 takes the move over";
+    Form->Action(actAutoRefresh)->trigger(); // off
+    Play(TccPosition::IccsToMove("h9g7"));
+    Scan();
+    EXPECT_EQ(c.Game.LastIndex(), 1);
+    Form->Action(actSyncBoard)->trigger();
+    EXPECT_EQ(c.Game.LastIndex(), 2);
+    EXPECT_EQ(c.Game.GetFen(), Link().Connector().LinkPosition().GetFen());
+    EXPECT_TRUE(Screen.Clicks.empty()) << "nothing is played into the other program";
 }
 
 } // namespace
