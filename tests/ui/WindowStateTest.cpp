@@ -4,14 +4,19 @@
 #include "app/DataModule.h"
 #include "board/ccBoard.h"
 #include "board/ccResource.h"
+#include "connector/ConnConfig.h"
 #include "db/Sqlite.h"
 #include "ui/BookPanel.h"
 #include "ui/ClockPanel.h"
 #include "ui/DebugConsole.h"
+#include "ui/LinkControl.h"
 #include "ui/Prompt.h"
 #include "ui/RecordPanel.h"
 #include "ui/SearchLinePanel.h"
 #include "ui/frmMain.h"
+
+#include "FakeScreen.h"
+#include "FakeTimers.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +66,10 @@ struct WindowState : ::testing::Test {
         TdmMain dm(ProgramFolder());
         dm.DataModuleCreate();
         TfrmMain form(ProgramFolder(), &Resource, settings ? *settings : dm.Settings, &Prompt);
+        // The link, as the program sets it up, over a screen with nothing on it.
+        TFakeScreen screen;
+        TFakeTimers timers;
+        form.SetUpLink(screen, timers, dm.Connect());
         form.RestoreState(dm);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -171,6 +180,37 @@ TEST_F(WindowState, ASecondStartRestoresWhatTheFirstLeft)
     Run([&](TdmMain&, TfrmMain& form) {
         EXPECT_FALSE(form.isMaximized());
         EXPECT_EQ(form.size(), left);
+    });
+}
+
+TEST_F(WindowState, TheLinksSettingsComeBack)
+{
+    Run([&](TdmMain& dm, TfrmMain& form) {
+        TLinkControl& link = *form.Link();
+        EXPECT_EQ(std::tuple(link.ScanIndex(), link.DelayIndex(), link.MoveTypeIndex(), link.Arena()),
+            std::tuple(1, 1, 0, true))
+            << "the defaults: 5 scans a second, half a second's delay, YT, 自动打擂";
+        TConnConfig scheme;
+        scheme.proj_name = "甲";
+        scheme.title = "XQ";
+        scheme.square_width = 39;
+        TConnStore(*dm.Connect()).Save(scheme, "");
+        link.LoadConfigList(" 甲 ");
+        EXPECT_EQ(link.SchemeName(), "") << "a name is found as it is";
+        link.LoadConfigList("甲");
+        for (TActionId id : {actScan20, actDelayTwo, actMoveTypeBF, actAutoArena})
+            form.Action(id)->trigger();
+    });
+    EXPECT_EQ(Row(5001), (std::vector<int> {3, 3, 2, -1, -1, -1, -1, -1}));
+    Run([&](TdmMain& dm, TfrmMain& form) {
+        EXPECT_FALSE(dm.YtAuto);
+        TLinkControl& link = *form.Link();
+        EXPECT_EQ(std::tuple(link.ScanIndex(), link.DelayIndex(), link.MoveTypeIndex(), link.Arena()),
+            std::tuple(3, 3, 2, false));
+        EXPECT_EQ(link.SchemeName(), "甲");
+        EXPECT_EQ(link.Connector().ScanInterval(), 50);
+        EXPECT_EQ(link.Connector().MoveDelay(), 2000);
+        EXPECT_EQ(form.ConnDesc()->text(), "甲 20次/秒 2秒 ");
     });
 }
 
