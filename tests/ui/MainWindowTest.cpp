@@ -1252,6 +1252,29 @@ TEST_F(MainWindowLinked, ConnectingNeedsASchemeAndAWindow)
     EXPECT_TRUE(Form->ConnectButton()->isEnabled());
 }
 
+TEST_F(MainWindowLinked, TheArenaModeConnectsSilentlyOnceTheWindowIsThere)
+{
+    const TWindowId join = Screen.Add(Top, {110 + Board.Width() + 10, 130, 60, 24}, "加入");
+    Link().Restore(1, 1, 0, "对手", true);
+    Screen.Window(Top).Text = "其他程序";
+    Link().ConnectTick();
+    EXPECT_FALSE(Link().Linked());
+    EXPECT_TRUE(Prompt.Errors.isEmpty()) << "the connect timer says nothing";
+    Screen.Window(Top).Text = "XQ Opponent - 空闲";
+    Link().ConnectTick();
+    EXPECT_TRUE(Link().Linked());
+    EXPECT_TRUE(Link().Connector().YtAuto());
+    // The other program is idle: its "加入" is pressed at most once a second.
+    Screen.Clicks.clear();
+    Timers.Advance(2500);
+    int joins = 0;
+    for (const auto& click : Screen.Clicks)
+        joins += click.Press && click.Window == join;
+    EXPECT_EQ(joins, 2) << "scans every 200 ms, a press after more than a second each time";
+    Form->Action(actAutoArena)->trigger(); // off
+    EXPECT_FALSE(Link().Connector().YtAuto());
+}
+
 TEST_F(MainWindowLinked, TheSettingsButtonsAndTheDescription)
 {
     EXPECT_EQ(Form->ConnDesc()->text(), "<无> 5次/秒 0.5秒 ");
