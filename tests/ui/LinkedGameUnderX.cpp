@@ -1,0 +1,134 @@
+// Whole linked games on a real X server: the main window with vantor plays
+// red by clicks into the test opponent, whose black is another vantor.
+#include <gtest/gtest.h>
+
+#include "board/ccResource.h"
+#include "connector/ConnConfig.h"
+#include "connector/QtTimers.h"
+#include "connector/x11/X11Screen.h"
+#include "db/Sqlite.h"
+#include "engine/EventWait.h"
+#include "ui/LinkControl.h"
+#include "ui/Prompt.h"
+#include "ui/frmMain.h"
+
+#include "ChildProcess.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class TQuietPrompt : public IPrompt {
+public:
+    void ErrorBox(const QString& text) override { Errors << text; }
+    void Information(const QString&, const QString&) override { }
+    void Error(const QString&, const QString& text) override { Errors << text; }
+    bool Question(const QString&, const QString&) override { return false; }
+    QStringList Errors;
+};
+
+struct TGameCase {
+    int MoveType;
+    int DelayIndex;
+};
+
+class LinkedGame : public ::testing::TestWithParam<TGameCase> {
+protected:
+    QTemporaryDir Folder;
+    TccResource Resource;
+    TQuietPrompt Prompt;
+
+    void SetUp() override
+    {
+        const QString bin = QStringLiteral(KELMIRA_BIN_DIR);
+        ASSERT_TRUE(QFile::copy(bin + "/vantor", Folder.filePath("vantor")));
+        QFile::setPermissions(Folder.filePath("vantor"), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+        ASSERT_TRUE(QFile::link(bin + "/png", Folder.filePath("png")));
+        Resource.LoadImages(Folder.path() + "/png");
+    }
+};
+
+std::vector<std::string> OpponentMoves(const std::string& log)
+{
+    std::vector<std::string> moves;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("move ", 0) == 0)
+            moves.push_back(line.substr(5, 4));
+    return moves;
+}
+
+TEST_P(LinkedGame, EveryMoveReachesTheOtherSideOnce)
+{
+    const auto [moveType, delayIndex] = GetParam();
+    const std::string log = Folder.filePath("opponent.log").toStdString();
+    TChildProcess opponent(KELMIRA_OPPONENT,
+        {"--pitch", "40", "--human", "red", "--engine", Folder.filePath("vantor").toStdString(), "--movetime", "60",
+            "--reply-delay", "0", "--animate", "80", "--log", log});
+    const auto ready = opponent.WaitFor("ready ", 10s);
+    ASSERT_TRUE(ready.has_value());
+    TWindowId top = 0, board = 0;
+    std::istringstream(ready->substr(6)) >> top >> board;
+
+    TX11Screen screen;
+    ASSERT_TRUE(screen.IsOpen());
+    TQtTimerService timers;
+    TSqliteDatabase schemes(Folder.filePath("connect.bin").toStdString(), TSqliteDatabase::omCreate);
+    TConnStore::EnsureTable(schemes);
+    TConnConfig scheme;
+    scheme.proj_name = "对手";
+    scheme.title = "XQ Opponent";
+    ASSERT_TRUE(Calibrate(screen, board, {40, 40}, scheme));
+    TConnStore(schemes).Save(scheme, "");
+
+    TfrmMain form(Folder.path() + "/", &Resource, TEngineSettings {}, &Prompt);
+    form.Level().Depth = 2;
+    timers.OnError = [&](const std::exception& e) { Prompt.ErrorBox(QString::fromUtf8(e.what())); };
+    form.SetUpLink(screen, timers, &schemes);
+    form.move(500, 0);
+    form.show();
+    bool started = false, ok = false;
+    QObject::connect(&form, &TfrmMain::EngineStartFinished, [&](bool result) {
+        started = true;
+        ok = result;
+    });
+    form.StartEngine();
+    ASSERT_TRUE(WaitUntil([&] { return started; }, 30000));
+    ASSERT_TRUE(ok);
+    TLinkControl& link = *form.Link();
+    link.Restore(3, delayIndex, moveType, "对手", false);
+    link.ConnectToWindow(0);
+    ASSERT_TRUE(link.Linked());
+
+    // Forty plies, or the end of the game by mate.
+    TGameController& c = form.Controller();
+    WaitUntil([&] { return c.Game.LastIndex() >= 40 || c.Game.IsMated() || !Prompt.Errors.isEmpty(); }, 240000);
+    EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join(QStringLiteral("; ")).toStdString();
+    // Let the last move land over there, then compare the two games.
+    WaitUntil([&] { return static_cast<int>(OpponentMoves(log).size()) >= c.Game.LastIndex(); }, 10000);
+    link.Disconnect();
+    std::vector<std::string> ours;
+    for (int i = 1; i <= c.Game.LastIndex(); ++i)
+        ours.push_back(c.Game.m_MoveList[static_cast<size_t>(i)].IccsText);
+    std::vector<std::string> theirs = OpponentMoves(log);
+    ASSERT_TRUE(ours.size() >= 40u || c.Game.IsMated()) << ours.size() << " plies and no mate";
+    theirs.resize(std::min(theirs.size(), ours.size()));
+    EXPECT_EQ(ours, theirs) << "no move lost or doubled";
+    opponent.Send("quit");
+}
+
+INSTANTIATE_TEST_SUITE_P(ClickStylesAndDelays, LinkedGame,
+    ::testing::Values(TGameCase {0, 0}, TGameCase {1, 1}, TGameCase {2, 0}),
+    [](const auto& info) {
+        return std::string(info.param.MoveType == 0 ? "YT" : info.param.MoveType == 1 ? "QQ" : "BF")
+            + (info.param.DelayIndex == 0 ? "NoDelay" : "HalfSecondDelay");
+    });
+
+} // namespace
