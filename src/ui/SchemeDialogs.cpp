@@ -132,7 +132,7 @@ TfrmEditConfig::TfrmEditConfig(
     auto* tabs = new QTabWidget(this);
     auto* page = new QWidget;
     tabs->addTab(page, QStringLiteral("方案属性"));
-    page->setFixedSize(253, 262);
+    page->setFixedSize(257, 258);
 
     imgSpy = new TSpyPicture(page);
     imgSpy->move(2, 2);
@@ -149,10 +149,10 @@ TfrmEditConfig::TfrmEditConfig(
         edit->setMaxLength(100);
     lblName->setBuddy(edtProjName);
     lblTitle->setBuddy(edtHwndCaption);
-    lblName->setGeometry(2, 208, 64, 24);
-    edtProjName->setGeometry(69, 208, 180, 24);
-    lblTitle->setGeometry(2, 236, 64, 24);
-    edtHwndCaption->setGeometry(69, 236, 180, 24);
+    lblName->setGeometry(2, 205, 64, 24);
+    edtProjName->setGeometry(69, 205, 180, 24);
+    lblTitle->setGeometry(2, 233, 64, 24);
+    edtHwndCaption->setGeometry(69, 233, 180, 24);
 
     btnOK = new QPushButton(QStringLiteral("确定"), this);
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
@@ -165,7 +165,8 @@ TfrmEditConfig::TfrmEditConfig(
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 6);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
     layout->addWidget(tabs);
     layout->addLayout(buttons);
     setFixedSize(sizeHint());
