@@ -262,6 +262,12 @@ void TfrmEditConfig::mouseReleaseEvent(QMouseEvent* event)
         QDialog::mouseReleaseEvent(event);
 }
 
+void TfrmEditConfig::done(int result)
+{
+    SpyRelease();
+    QDialog::done(result);
+}
+
 void TfrmEditConfig::Error(int id)
 {
     if (m_Prompt)

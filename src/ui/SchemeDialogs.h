@@ -72,6 +72,8 @@ public:
 
     // "确定": checks, stores and closes with OK; stays open after an error.
     void btnOKClick();
+    // Closing ends a drag first, so neither the grab nor the frame outlives it.
+    void done(int result) override;
 
     TSpyPicture* imgSpy;
     TMiniBoard* MiniBoard;

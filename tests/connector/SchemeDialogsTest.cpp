@@ -359,4 +359,21 @@ TEST_F(SchemeDialogsTest, TheSpyTakesAtMost254BytesOfTheTitleAndNeverHalfACharac
     EXPECT_EQ(editor.edtProjName->text(), editor.edtHwndCaption->text());
 }
 
+TEST_F(SchemeDialogsTest, ClosingDuringADragEndsIt)
+{
+    const TWindowId board = OpenBoard("XQ");
+    TfrmEditConfig editor(Db, Screen, &Prompt, Scheme("甲", "XQ"));
+    editor.move(600, 300);
+    editor.show();
+    editor.SpyPress();
+    editor.SpyMove({50, 100});
+    ASSERT_EQ(editor.MarkedWindow(), board);
+    ASSERT_TRUE(editor.Frame()->isVisible());
+    editor.btnCancel->click();
+    EXPECT_EQ(editor.result(), QDialog::Rejected);
+    EXPECT_FALSE(editor.Dragging());
+    EXPECT_FALSE(editor.Frame()->isVisible());
+    EXPECT_EQ(TConnStore(Db).Find("甲")->title, "XQ;对局") << "cancel stores nothing";
+}
+
 } // namespace
