@@ -69,8 +69,7 @@ TLinkControl::TLinkControl(TGameController& controller, IPrompt* prompt, IScreen
                 QAction* a = m_SchemeMenu->addAction(entries[i]);
                 a->setCheckable(true);
                 group->addAction(a);
-                const bool chosen
-                    = i == 0 ? current.isEmpty() : entries[i].compare(current, Qt::CaseInsensitive) == 0;
+                const bool chosen = i == 0 ? current.isEmpty() : entries[i].compare(current, Qt::CaseInsensitive) == 0;
                 a->setChecked(chosen);
                 connect(a, &QAction::triggered, this, [this, i] { ChooseScheme(i); });
             }
@@ -212,8 +211,7 @@ void TLinkControl::ModeChanged()
     Action(actSyncBoard)->setEnabled(!Automatic());
     if (m_Linked) {
         m_Controller.SetLink(true, Mode());
-        m_Controller.NewGameFromConnect(
-            m_Connector.LinkPosition(), m_Connector.Reversed() == 1 ? 1 : 0, false, false);
+        m_Controller.NewGameFromConnect(m_Connector.LinkPosition(), m_Connector.Reversed() == 1 ? 1 : 0, false, false);
     }
 }
 

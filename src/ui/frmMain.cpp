@@ -13,6 +13,7 @@
 #include "ui/MakeBookDialog.h"
 #include "ui/Prompt.h"
 #include "ui/RecordPanel.h"
+#include "ui/SchemeDialogs.h"
 #include "ui/SearchLinePanel.h"
 
 #include <QAction>
@@ -672,6 +673,12 @@ void TfrmMain::SetUpLink(IScreen& screen, ITimerService& timers, TSqliteDatabase
     hooks.Action = [this](TActionId id) { return Action(id); };
     hooks.SetStatus = [this](const QString& text) { m_StatusPanel->setText(text); };
     hooks.PutJournalAside = [this] { m_Document.PutJournalAside(); };
+    hooks.ManageSchemes = [this, &screen, &timers, schemes] {
+        if (!schemes)
+            return;
+        TfrmViewConfig manager(*schemes, screen, timers, m_Prompt, m_Link->SchemeName().toStdString(), this);
+        manager.exec();
+    };
     m_Link = std::make_unique<TLinkControl>(
         m_Controller, m_Prompt, screen, timers, schemes, std::move(hooks), m_SchemeMenu, m_ConnDesc);
     m_Link->Restore(1, 1, 0, QString(), false);
