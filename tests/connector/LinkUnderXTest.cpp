@@ -313,6 +313,24 @@ TEST_F(LinkUnderX, CoveredMovedAwayAndClosedWindows)
     EXPECT_FALSE(link->ScanTimerActive());
 }
 
+TEST_F(LinkUnderX, TheArenaModePressesJoinWhenTheOtherProgramIsIdle)
+{
+    StartOpponent({"--pitch", "29"}); // its title ends in "空闲"
+    const TConnConfig scheme = CalibrateAt(29);
+    const auto link = Link(scheme, -1);
+    ASSERT_NE(link->JoinButton(), 0u);
+    ASSERT_NE(link->StartButton(), 0u);
+    link->SetYtAuto(true);
+    ASSERT_TRUE(WaitLine("state 等候", 4000)) << "加入 pressed";
+    // Waiting for the other player: neither button is pressed again.
+    Pump(2500);
+    std::vector<std::string> presses;
+    for (const std::string& line : ReadLines(Log))
+        if (line.rfind("button ", 0) == 0)
+            presses.push_back(line);
+    EXPECT_EQ(presses, std::vector<std::string> {"button 加入 sent"});
+}
+
 // The command line's view of the same: windows, calibration and following.
 TEST_F(LinkUnderX, TheCommandLineCalibratesReadsAndFollows)
 {

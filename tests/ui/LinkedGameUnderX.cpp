@@ -15,8 +15,12 @@
 #include "ChildProcess.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <fstream>
 #include <sstream>
@@ -63,6 +67,26 @@ std::vector<std::string> OpponentMoves(const std::string& log)
         if (line.rfind("move ", 0) == 0)
             moves.push_back(line.substr(5, 4));
     return moves;
+}
+
+// The whole screen as the X server has it.
+void SaveScreen(const QString& file)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes a;
+    XGetWindowAttributes(display, root, &a);
+    if (XImage* image = XGetImage(display, root, 0, 0, a.width, a.height, AllPlanes, ZPixmap)) {
+        QImage out(a.width, a.height, QImage::Format_RGB32);
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                out.setPixel(x, y, static_cast<QRgb>(XGetPixel(image, x, y)) | 0xff000000u);
+        out.save(file);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
 }
 
 TEST_P(LinkedGame, EveryMoveReachesTheOtherSideOnce)
@@ -113,6 +137,15 @@ TEST_P(LinkedGame, EveryMoveReachesTheOtherSideOnce)
     EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join(QStringLiteral("; ")).toStdString();
     // Let the last move land over there, then compare the two games.
     WaitUntil([&] { return static_cast<int>(OpponentMoves(log).size()) >= c.Game.LastIndex(); }, 10000);
+    // KELMIRA_LINK_PICTURE names a file for a picture of the screen at that moment, to look at.
+    if (const QString picture = qEnvironmentVariable("KELMIRA_LINK_PICTURE"); !picture.isEmpty()) {
+        WaitUntil([] { return false; }, 300);
+        SaveScreen(picture);
+    }
+    // The board over there is the game here.
+    WaitUntil([] { return false; }, 600);
+    const std::string placement = c.Game.GetFen().substr(0, c.Game.GetFen().find(" "));
+    EXPECT_EQ(link.Connector().CurFen().substr(0, link.Connector().CurFen().find(" ")), placement);
     link.Disconnect();
     std::vector<std::string> ours;
     for (int i = 1; i <= c.Game.LastIndex(); ++i)
@@ -125,9 +158,10 @@ TEST_P(LinkedGame, EveryMoveReachesTheOtherSideOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(ClickStylesAndDelays, LinkedGame,
-    ::testing::Values(TGameCase {0, 0}, TGameCase {1, 1}, TGameCase {2, 0}),
-    [](const auto& info) {
-        return std::string(info.param.MoveType == 0 ? "YT" : info.param.MoveType == 1 ? "QQ" : "BF")
+    ::testing::Values(TGameCase {0, 0}, TGameCase {1, 1}, TGameCase {2, 0}), [](const auto& info) {
+        return std::string(info.param.MoveType == 0 ? "YT"
+                       : info.param.MoveType == 1   ? "QQ"
+                                                    : "BF")
             + (info.param.DelayIndex == 0 ? "NoDelay" : "HalfSecondDelay");
     });
 
