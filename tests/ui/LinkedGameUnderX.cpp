@@ -22,6 +22,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -41,6 +42,7 @@ public:
 struct TGameCase {
     int MoveType;
     int DelayIndex;
+    bool Black; // vantor plays black, the other board shows black at the bottom
 };
 
 class LinkedGame : public ::testing::TestWithParam<TGameCase> {
@@ -91,11 +93,11 @@ void SaveScreen(const QString& file)
 
 TEST_P(LinkedGame, EveryMoveReachesTheOtherSideOnce)
 {
-    const auto [moveType, delayIndex] = GetParam();
+    const auto [moveType, delayIndex, black] = GetParam();
     const std::string log = Folder.filePath("opponent.log").toStdString();
     TChildProcess opponent(KELMIRA_OPPONENT,
-        {"--pitch", "40", "--human", "red", "--engine", Folder.filePath("vantor").toStdString(), "--movetime", "60",
-            "--reply-delay", "0", "--animate", "80", "--log", log});
+        {"--pitch", "40", "--human", black ? "black" : "red", "--engine", Folder.filePath("vantor").toStdString(),
+            "--movetime", "60", "--reply-delay", "0", "--animate", "80", "--log", log});
     const auto ready = opponent.WaitFor("ready ", 10s);
     ASSERT_TRUE(ready.has_value());
     TWindowId top = 0, board = 0;
@@ -111,6 +113,13 @@ TEST_P(LinkedGame, EveryMoveReachesTheOtherSideOnce)
     scheme.title = "XQ Opponent";
     ASSERT_TRUE(Calibrate(screen, board, {40, 40}, scheme));
     TConnStore(schemes).Save(scheme, "");
+    if (black) {
+        // The other program turns its board and opens the game as red.
+        opponent.Send("flip");
+        ASSERT_TRUE(opponent.WaitFor("flipped", 5s).has_value());
+        opponent.Send("move h2e2");
+        ASSERT_TRUE(opponent.WaitFor("moved h2e2", 5s).has_value());
+    }
 
     TfrmMain form(Folder.path() + "/", &Resource, TEngineSettings {}, &Prompt);
     form.Level().Depth = 2;
@@ -126,14 +135,16 @@ TEST_P(LinkedGame, EveryMoveReachesTheOtherSideOnce)
     form.StartEngine();
     ASSERT_TRUE(WaitUntil([&] { return started; }, 30000));
     ASSERT_TRUE(ok);
+    form.ShowFirstGame({}); // as the program does: the new game, and the journal opened
     TLinkControl& link = *form.Link();
     link.Restore(3, delayIndex, moveType, "对手", false);
-    link.ConnectToWindow(0);
+    link.ConnectToWindow(black ? 1 : 0);
     ASSERT_TRUE(link.Linked());
-
-    // Forty plies, or the end of the game by mate.
     TGameController& c = form.Controller();
-    WaitUntil([&] { return c.Game.LastIndex() >= 40 || c.Game.IsMated() || !Prompt.Errors.isEmpty(); }, 240000);
+    EXPECT_EQ(c.EngineRole(), black ? 1 : 0);
+
+    // The whole game: to mate, or to a cap of 200 plies.
+    WaitUntil([&] { return c.Game.LastIndex() >= 200 || c.Game.IsMated() || !Prompt.Errors.isEmpty(); }, 300000);
     EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join(QStringLiteral("; ")).toStdString();
     // Let the last move land over there, then compare the two games.
     WaitUntil([&] { return static_cast<int>(OpponentMoves(log).size()) >= c.Game.LastIndex(); }, 10000);
@@ -151,18 +162,34 @@ TEST_P(LinkedGame, EveryMoveReachesTheOtherSideOnce)
     for (int i = 1; i <= c.Game.LastIndex(); ++i)
         ours.push_back(c.Game.m_MoveList[static_cast<size_t>(i)].IccsText);
     std::vector<std::string> theirs = OpponentMoves(log);
-    ASSERT_TRUE(ours.size() >= 40u || c.Game.IsMated()) << ours.size() << " plies and no mate";
+    if (black) // the opening move was made before the link
+        theirs.erase(theirs.begin());
+    ASSERT_TRUE(ours.size() >= 200u || c.Game.IsMated()) << ours.size() << " plies and no mate";
+    EXPECT_GE(ours.size(), 10u);
     theirs.resize(std::min(theirs.size(), ours.size()));
     EXPECT_EQ(ours, theirs) << "no move lost or doubled";
+    // The game journal holds the game: its tags, an empty line, a move a line.
+    std::ifstream journal(form.Document().Journal().FileName());
+    int lines = 0;
+    bool moves = false;
+    for (std::string line; std::getline(journal, line);) {
+        if (moves && !line.empty() && line != "\r")
+            ++lines;
+        moves = moves || line.empty() || line == "\r";
+    }
+    EXPECT_EQ(lines, c.Game.LastIndex());
+    std::printf("linked game: %d plies, %s\n", c.Game.LastIndex(), c.Game.IsMated() ? "mate" : "ply cap");
     opponent.Send("quit");
 }
 
+std::string GameCaseName(const ::testing::TestParamInfo<TGameCase>& info)
+{
+    const char* styles[] = {"YT", "QQ", "BF"};
+    return std::string(styles[info.param.MoveType]) + (info.param.DelayIndex == 0 ? "NoDelay" : "HalfSecondDelay")
+        + (info.param.Black ? "AsBlack" : "AsRed");
+}
+
 INSTANTIATE_TEST_SUITE_P(ClickStylesAndDelays, LinkedGame,
-    ::testing::Values(TGameCase {0, 0}, TGameCase {1, 1}, TGameCase {2, 0}), [](const auto& info) {
-        return std::string(info.param.MoveType == 0 ? "YT"
-                       : info.param.MoveType == 1   ? "QQ"
-                                                    : "BF")
-            + (info.param.DelayIndex == 0 ? "NoDelay" : "HalfSecondDelay");
-    });
+    ::testing::Values(TGameCase {0, 0, false}, TGameCase {1, 1, true}, TGameCase {2, 0, false}), GameCaseName);
 
 } // namespace
