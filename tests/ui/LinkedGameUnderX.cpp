@@ -13,6 +13,7 @@
 #include "ui/frmMain.h"
 
 #include "ChildProcess.h"
+#include "TestPositions.h"
 
 #include <QFile>
 #include <QImage>
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -45,7 +47,7 @@ struct TGameCase {
     bool Black; // vantor plays black, the other board shows black at the bottom
 };
 
-class LinkedGame : public ::testing::TestWithParam<TGameCase> {
+class LinkedWindow : public ::testing::Test {
 protected:
     QTemporaryDir Folder;
     TccResource Resource;
@@ -60,6 +62,8 @@ protected:
         Resource.LoadImages(Folder.path() + "/png");
     }
 };
+
+class LinkedGame : public LinkedWindow, public ::testing::WithParamInterface<TGameCase> { };
 
 std::vector<std::string> OpponentMoves(const std::string& log)
 {
@@ -191,5 +195,70 @@ std::string GameCaseName(const ::testing::TestParamInfo<TGameCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(ClickStylesAndDelays, LinkedGame,
     ::testing::Values(TGameCase {0, 0, false}, TGameCase {1, 1, true}, TGameCase {2, 0, false}), GameCaseName);
+
+// Manual mode: the engine analyses the game the other program plays against
+// itself; 自动刷新 takes each move over, and nothing is clicked over there.
+TEST_F(LinkedWindow, ManualModeFollowsTheOtherProgramsOwnGame)
+{
+    const std::string log = Folder.filePath("opponent.log").toStdString();
+    TChildProcess opponent(KELMIRA_OPPONENT, {"--pitch", "29", "--animate", "60", "--log", log});
+    const auto ready = opponent.WaitFor("ready ", 10s);
+    ASSERT_TRUE(ready.has_value());
+    TWindowId top = 0, board = 0;
+    std::istringstream(ready->substr(6)) >> top >> board;
+    TX11Screen screen;
+    TQtTimerService timers;
+    TSqliteDatabase schemes(Folder.filePath("connect.bin").toStdString(), TSqliteDatabase::omCreate);
+    TConnStore::EnsureTable(schemes);
+    TConnConfig scheme;
+    scheme.proj_name = "对手";
+    scheme.title = "XQ Opponent";
+    ASSERT_TRUE(Calibrate(screen, board, {29, 29}, scheme));
+    TConnStore(schemes).Save(scheme, "");
+    TfrmMain form(Folder.path() + "/", &Resource, TEngineSettings {}, &Prompt);
+    form.Level().Depth = 2;
+    form.SetUpLink(screen, timers, &schemes);
+    bool started = false;
+    QObject::connect(&form, &TfrmMain::EngineStartFinished, [&](bool) { started = true; });
+    form.StartEngine();
+    ASSERT_TRUE(WaitUntil([&] { return started; }, 30000));
+    form.ShowFirstGame({});
+    TLinkControl& link = *form.Link();
+    link.Restore(3, 0, 0, "对手", false);
+    form.Action(actManualMode)->trigger();
+    link.ConnectToWindow(0);
+    ASSERT_TRUE(link.Linked());
+    TGameController& c = form.Controller();
+    EXPECT_EQ(c.EngineRole(), 2) << "the engine analyses";
+    std::mt19937 rng(7);
+    const TccPosition game = RandomGame(rng, 20);
+    for (const std::string& move : Moves(game)) {
+        opponent.Send("move " + move);
+        ASSERT_TRUE(WaitUntil([&] { return c.Game.LastIndex() >= 1 && c.Game.m_MoveList.back().IccsText == move; }))
+            << move;
+    }
+    EXPECT_EQ(c.Game.GetFen(), game.GetFen());
+    // Without 自动刷新 the moves wait for 同步棋盘.
+    form.Action(actAutoRefresh)->trigger();
+    TccPosition next = game;
+    int move = 0;
+    for (int m : {TccPosition::IccsToMove("a3a4"), TccPosition::IccsToMove("a6a5"), TccPosition::IccsToMove("i3i4"),
+             TccPosition::IccsToMove("i6i5"), TccPosition::IccsToMove("a0a1"), TccPosition::IccsToMove("a9a8")})
+        if (!move && next.IsLegalMove(m >> 8, m & 0xff))
+            move = m;
+    ASSERT_NE(move, 0);
+    opponent.Send("move " + TccPosition::MoveToIccs(move));
+    WaitUntil([&] { return link.Connector().MoveCount() == 21; }, 5000);
+    EXPECT_EQ(c.Game.LastIndex(), 20);
+    form.Action(actSyncBoard)->trigger();
+    EXPECT_EQ(c.Game.LastIndex(), 21);
+    int clicks = 0;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+        clicks += line.rfind("press ", 0) == 0;
+    EXPECT_EQ(clicks, 0) << "nothing is played into the other program";
+    link.Disconnect();
+    opponent.Send("quit");
+}
 
 } // namespace
