@@ -645,6 +645,7 @@ void TfrmMain::ShowCommands()
         {actPastePosition, c.FileOpen && m_ClipHasText},
         {actPasteGameList, c.FileOpen && m_ClipHasText},
         {actEditPosition, c.EditPosition},
+        {actFileNew, c.FileNew},
         {actConnectRedFirst, c.Connect},
         {actConnectBlackFirst, c.Connect},
         {actDisconnect, c.Disconnect},

@@ -1275,6 +1275,27 @@ TEST_F(MainWindowLinked, TheArenaModeConnectsSilentlyOnceTheWindowIsThere)
     EXPECT_FALSE(Link().Connector().YtAuto());
 }
 
+TEST_F(MainWindowLinked, WhileLinkedNoNewGameNorDemonstrationAndAVanishedWindowEndsTheLink)
+{
+    ASSERT_TRUE(StartEngine());
+    Link().Restore(1, 0, 0, "对手", false);
+    EXPECT_TRUE(Form->Action(actFileNew)->isEnabled());
+    Link().ConnectToWindow(0);
+    ASSERT_TRUE(Link().Linked());
+    EXPECT_FALSE(Form->Action(actFileNew)->isEnabled());
+    EXPECT_FALSE(Form->Action(actDemo)->isEnabled());
+    EXPECT_FALSE(Form->Action(actConnectRedFirst)->isEnabled());
+    // The other program closes mid-game.
+    Screen.Remove(Top);
+    Scan();
+    EXPECT_FALSE(Link().Linked());
+    EXPECT_TRUE(Prompt.Errors.isEmpty());
+    EXPECT_TRUE(Form->Action(actFileNew)->isEnabled());
+    EXPECT_TRUE(Form->Action(actConnectRedFirst)->isEnabled());
+    EXPECT_FALSE(Form->Action(actDisconnect)->isEnabled());
+    EXPECT_FALSE(Form->Controller().Linked());
+}
+
 TEST_F(MainWindowLinked, TheSettingsButtonsAndTheDescription)
 {
     EXPECT_EQ(Form->ConnDesc()->text(), "<无> 5次/秒 0.5秒 ");
