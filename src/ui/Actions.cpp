@@ -54,6 +54,7 @@ constexpr std::array<TActionInfo, actCount> kActions = {{
     {actEngineLevel, "水平", false, 0, nullptr, nullptr},
     {actPonder, "后台思考", true, 0, nullptr, nullptr},
     {actOwnBook, "开局库", true, 0, nullptr, nullptr},
+    {actAutoBook, "自动开局库", true, 0, nullptr, "auto-book"},
     {actConnectRedFirst, "轮到红方走棋", false, 0, nullptr, nullptr},
     {actConnectBlackFirst, "轮到黑方走棋", false, 0, nullptr, nullptr},
     {actDisconnect, "断开", false, 0, nullptr, "link-off"},
@@ -127,7 +128,7 @@ const std::vector<TActionLayout>& MenuLayout()
             {actAiRed, actAiBlack, actAnalyzeMode, sep, actAiStop, actRollback, sep, actEditPosition, actCopyPosition,
                 actPastePosition, actCopyGameList, actPasteGameList, sep, actFirstMove, actPreFiveMove, actPreMove,
                 actGotoMove, actNextMove, actNextFiveMove, actLastMove, sep, actDemo}},
-        {"mnuEngine", "引擎(&E)", {actEngineLevel, sep, actPonder, actOwnBook}},
+        {"mnuEngine", "引擎(&E)", {actEngineLevel, sep, actPonder, actOwnBook, actAutoBook}},
         {"mnuConnect", "连线(&C)",
             {{ConnectMenuTitle, {actConnectRedFirst, actConnectBlackFirst}}, actDisconnect, sep,
                 {"模式", {actAutoMode, actManualMode}}, actAutoRefresh, actSyncBoard, actAutoArena, sep,
@@ -148,9 +149,11 @@ const std::vector<TActionLayout>& ToolBarLayout()
         {"tbPgn", "棋谱",
             {actFirstMove, actPreFiveMove, actPreMove, actGotoMove, actNextMove, actNextFiveMove, actLastMove,
                 actEditPosition, actCopyPosition, actPastePosition, actCopyGameList, actPasteGameList}},
-        // Led by "连接" (its two commands); the link's description stands before "自动打擂".
+        // Led by "连接" (its two commands); the link's description stands before "自动打擂", the
+        // caption of the book in use closes it.
         {"tbConnect", "连线",
-            {actDisconnect, sep, actAutoMode, actManualMode, sep, actAutoRefresh, actSyncBoard, sep, actAutoArena}},
+            {actDisconnect, sep, actAutoMode, actManualMode, sep, actAutoRefresh, actSyncBoard, sep, actAutoArena,
+                actAutoBook}},
     };
     return bars;
 }

@@ -58,6 +58,7 @@ enum TActionId : int {
     actEngineLevel,
     actPonder,
     actOwnBook,
+    actAutoBook,
     // Connect
     actConnectRedFirst,
     actConnectBlackFirst,

@@ -193,6 +193,7 @@ void TfrmMain::BuildActions()
         {actEngineLevel, [this](bool) { EditLevel(); }},
         {actPonder, [&c](bool on) { c.SetPonder(on); }},
         {actOwnBook, [&c](bool on) { c.SetOwnBook(on); }},
+        {actAutoBook, [this](bool on) { SetBookAuto(on); }},
         {actConnectRedFirst, [this](bool) { WithLink([](TLinkControl& l) { l.ConnectToWindow(0); }); }},
         {actConnectBlackFirst, [this](bool) { WithLink([](TLinkControl& l) { l.ConnectToWindow(1); }); }},
         {actDisconnect, [this](bool) { WithLink([](TLinkControl& l) { l.Disconnect(); }); }},
@@ -303,12 +304,10 @@ void TfrmMain::BuildToolBars()
     // Not a command: the link's scheme, scan rate and move delay, before "自动打擂".
     m_ConnDesc = new QAction(QString::fromUtf8(LoadStr(911)), this);
     link->insertAction(Action(actAutoArena), m_ConnDesc);
-    link->insertSeparator(Action(actAutoArena));
     // Not a command: the caption of the book the last lookup used.
     m_BookCaption = new QAction(QStringLiteral("开局库类型"), this);
     m_BookCaption->setEnabled(false);
-    m_ToolBars.front()->addSeparator();
-    m_ToolBars.front()->addAction(m_BookCaption);
+    link->addAction(m_BookCaption);
 }
 
 void TfrmMain::BuildPanels()
@@ -488,6 +487,13 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     StoreState();
     m_Books.CloseBooks();
     QMainWindow::closeEvent(event);
+}
+
+void TfrmMain::SetBookAuto(bool on)
+{
+    Action(actAutoBook)->setChecked(on);
+    m_Books.BookAuto = on;
+    QueryBook(m_Controller.Game);
 }
 
 void TfrmMain::QueryBook(TccPosition& game)

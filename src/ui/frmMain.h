@@ -186,6 +186,8 @@ private:
     // The opening book
     // Looks the position up when a book serves its side to move, and shows the rows.
     void QueryBook(TccPosition& game);
+    // "自动开局库": the red and black books for their sides, then the shown position looked up again.
+    void SetBookAuto(bool on);
     void PlayBookMove(int row);
     void EditBookMove(int row);
     void DeleteBookMove(int row);

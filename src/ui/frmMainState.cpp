@@ -78,6 +78,7 @@ void TfrmMain::RestoreState(TdmMain& dm)
     m_Controller.SetPonder(dm.Ponder);
     Action(actOwnBook)->setChecked(dm.OwnBook);
     m_Controller.SetOwnBook(dm.OwnBook);
+    SetBookAuto(dm.BookAuto);
     SetPlaySound(dm.MoveSound);
     SetAlwaysOnTop(dm.AlwaysOnTop);
     if (m_Link)
@@ -111,6 +112,7 @@ void TfrmMain::StoreState()
     dm.BoardReversed = Action(actReverseBoard)->isChecked();
     dm.Ponder = Action(actPonder)->isChecked();
     dm.OwnBook = Action(actOwnBook)->isChecked();
+    dm.BookAuto = Action(actAutoBook)->isChecked();
     dm.Level = m_Level;
     if (m_Link) {
         dm.ScanFrequency = m_Link->ScanIndex();

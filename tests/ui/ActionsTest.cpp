@@ -70,7 +70,7 @@ TEST(Actions, TheMenusInTheirOrder)
             {"mnuGame", "游戏(&G)",
                 "电脑红方 电脑黑方 分析模式 | 立即出招 悔棋 | 编辑局面 复制局面 粘贴局面 复制棋谱 粘贴棋谱 | "
                 "开始局面 后退五步 后退一步 到某一步 前进一步 前进五步 结束局面 | 自动演示"},
-            {"mnuEngine", "引擎(&E)", "水平 | 后台思考 开局库"},
+            {"mnuEngine", "引擎(&E)", "水平 | 后台思考 开局库 自动开局库"},
             {"mnuConnect", "连线(&C)",
                 "连接[轮到红方走棋 轮到黑方走棋] 断开 | 模式[自动模式 人机模式] 自动刷新 同步棋盘 自动打擂 | "
                 "扫描频率[2次/秒 5次/秒 10次/秒 20次/秒] 走子延时[无 0.5秒 1秒 2秒] 走子方式[YT QQ BF] 方案管理"},
@@ -88,7 +88,7 @@ TEST(Actions, TheToolbarsAndTheBoardMenu)
             {"tbPgn", "棋谱",
                 "开始局面 后退五步 后退一步 到某一步 前进一步 前进五步 结束局面 编辑局面 复制局面 粘贴局面 复制棋谱 "
                 "粘贴棋谱"},
-            {"tbConnect", "连线", "断开 | 自动模式 人机模式 | 自动刷新 同步棋盘 | 自动打擂"},
+            {"tbConnect", "连线", "断开 | 自动模式 人机模式 | 自动刷新 同步棋盘 | 自动打擂 自动开局库"},
         });
     for (const TActionLayout& bar : ToolBarLayout())
         for (const TLayoutItem& item : bar.Items)
@@ -184,8 +184,9 @@ TEST(Actions, CommandsThatStayPressedAndTheirHints)
         actSmallBoard, actViewOfficeStyle, actViewXpStyle, actViewStandardStyle, actViewBgOne, actViewBgTwo,
         actViewBgThree, actViewBgFour, actViewNormalToolbar, actViewPgnToolbar, actReverseBoard, actPlaySound,
         actViewTimer, actAlwaysOnTop, actAiRed, actAiBlack, actAnalyzeMode, actDemo, actPonder, actOwnBook,
-        actViewConnectToolbar, actAutoMode, actManualMode, actAutoRefresh, actAutoArena, actScan2, actScan5, actScan10,
-        actScan20, actDelayNone, actDelayHalf, actDelayOne, actDelayTwo, actMoveTypeYT, actMoveTypeQQ, actMoveTypeBF};
+        actViewConnectToolbar, actAutoBook, actAutoMode, actManualMode, actAutoRefresh, actAutoArena, actScan2,
+        actScan5, actScan10, actScan20, actDelayNone, actDelayHalf, actDelayOne, actDelayTwo, actMoveTypeYT,
+        actMoveTypeQQ, actMoveTypeBF};
     for (const TActionInfo& info : ActionTable())
         EXPECT_EQ(info.Checkable, pressable.count(info.Id) == 1) << info.Caption;
     const std::map<TActionId, std::string> hints = {

@@ -740,11 +740,10 @@ TEST_F(MainWindowAlone, TheMenusToolbarsAndBoardMenuAreBuiltFromTheLayouts)
         EXPECT_EQ(Form->findChild<QToolBar*>(QString::fromUtf8(layout.Name)), toolBar);
         EXPECT_EQ(toolBar->windowTitle().toStdString(), layout.Title);
         std::vector<std::string> expected = Entries(layout);
-        if (i == 0) // the caption of the book in use closes the first one
-            expected.insert(expected.end(), {"|", "?开局库类型"});
-        if (i == 2) { // the link's: led by "连接", its description before "自动打擂"
+        if (i == 2) { // the link's: led by "连接", its description before "自动打擂", the book's caption last
             expected.insert(expected.begin(), {"连接[", " 轮到红方走棋", " 轮到黑方走棋"});
-            expected.insert(expected.end() - 1, {"?<无>", "|"});
+            expected.insert(expected.end() - 2, "?<无>");
+            expected.push_back("?开局库类型");
         }
         EXPECT_EQ(Entries(toolBar->actions(), *Form), expected) << layout.Title;
         for (QAction* a : toolBar->actions()) {

@@ -198,12 +198,18 @@ TEST_F(WindowState, TheLinksSettingsComeBack)
         link.LoadConfigList(" 甲 ");
         EXPECT_EQ(link.SchemeName(), "") << "a name is found as it is";
         link.LoadConfigList("甲");
-        for (TActionId id : {actScan20, actDelayTwo, actMoveTypeBF, actAutoArena})
+        EXPECT_FALSE(form.Action(actAutoBook)->isChecked()) << "自动开局库 is off at first";
+        EXPECT_FALSE(form.Books().BookAuto);
+        for (TActionId id : {actScan20, actDelayTwo, actMoveTypeBF, actAutoArena, actAutoBook})
             form.Action(id)->trigger();
+        EXPECT_TRUE(form.Books().BookAuto);
     });
     EXPECT_EQ(Row(5001), (std::vector<int> {3, 3, 2, -1, -1, -1, -1, -1}));
     Run([&](TdmMain& dm, TfrmMain& form) {
         EXPECT_FALSE(dm.YtAuto);
+        EXPECT_TRUE(dm.BookAuto);
+        EXPECT_TRUE(form.Action(actAutoBook)->isChecked());
+        EXPECT_TRUE(form.Books().BookAuto);
         TLinkControl& link = *form.Link();
         EXPECT_EQ(std::tuple(link.ScanIndex(), link.DelayIndex(), link.MoveTypeIndex(), link.Arena()),
             std::tuple(3, 3, 2, false));

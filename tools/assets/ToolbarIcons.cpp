@@ -552,6 +552,33 @@ void DrawArena(QPainter& p)
     p.drawRoundedRect(QRectF(7, 18, 10, 3.5), 1, 1);
 }
 
+// A book whose two pages are red and black: each side its own book.
+void DrawAutoBook(QPainter& p)
+{
+    p.setPen(Ink());
+    QPainterPath left;
+    left.moveTo(12, 6);
+    left.cubicTo(9, 4, 5, 4, 2.5, 5);
+    left.lineTo(2.5, 19);
+    left.cubicTo(5, 18, 9, 18, 12, 20);
+    left.closeSubpath();
+    p.setBrush(Vertical(kRed.lighter(150), kRed));
+    p.drawPath(left);
+    QPainterPath right;
+    right.moveTo(12, 6);
+    right.cubicTo(15, 4, 19, 4, 21.5, 5);
+    right.lineTo(21.5, 19);
+    right.cubicTo(19, 18, 15, 18, 12, 20);
+    right.closeSubpath();
+    p.setBrush(Vertical(QColor(110, 110, 118), QColor(40, 40, 46)));
+    p.drawPath(right);
+    p.setPen(QPen(kPaper, 1.1, Qt::SolidLine, Qt::RoundCap));
+    for (double y : {9.0, 12.0, 15.0}) {
+        p.drawLine(QPointF(5, y), QPointF(10, y + 0.6));
+        p.drawLine(QPointF(14, y + 0.6), QPointF(19, y));
+    }
+}
+
 struct TIcon {
     const char* Name;
     void (*Draw)(QPainter&);
@@ -588,6 +615,7 @@ const TIcon kIcons[] = {
     {"refresh", DrawRefresh},
     {"sync-board", DrawSyncBoard},
     {"arena", DrawArena},
+    {"auto-book", DrawAutoBook},
 };
 
 } // namespace
