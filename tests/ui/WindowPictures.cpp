@@ -5,10 +5,13 @@
 // whole screen is pictured in each look with the clock window shown
 // (look-0.png to look-2.png, Office, XP, standard) and with each board size
 // in the Office look (board-small.png, board-medium.png, board-large.png);
-// last the "查看" menu with its "棋子" submenu open (menu-view.png) and the
-// "游戏" menu (menu-game.png).
+// last the "查看" menu with its "棋子" submenu open (menu-view.png), the
+// "游戏" menu (menu-game.png) and the "连线" menu with its "扫描频率" open
+// (menu-connect.png).
 // Run it on an X server of that size, e.g. under xvfb-run.
 #include "board/ccResource.h"
+#include "connector/QtTimers.h"
+#include "connector/x11/X11Screen.h"
 #include "ui/DebugConsole.h"
 #include "ui/Dialogs.h"
 #include "ui/Prompt.h"
@@ -77,7 +80,11 @@ int main(int argc, char** argv)
     TPrintingPrompt prompt;
     TccResource resource;
     resource.LoadImages(folder + "png");
+    // The link as the program sets it up (no schemes).
+    TX11Screen screen;
+    TQtTimerService timers;
     TfrmMain form(folder, &resource, TEngineSettings {}, &prompt);
+    form.SetUpLink(screen, timers, nullptr);
     form.Level().Depth = 4;
     std::printf("the window as it comes: %d x %d\n", form.width(), form.height());
     form.setGeometry(QGuiApplication::primaryScreen()->geometry());
@@ -122,12 +129,14 @@ int main(int argc, char** argv)
     // The menus as they open under the menu bar, with a submenu beside its entry.
     form.Action(actSmallBoard)->trigger();
     QMenuBar* bar = form.menuBar();
-    for (const char* name : {"mnuView", "mnuGame"}) {
+    const std::pair<const char*, QString> menus[]
+        = {{"mnuView", QStringLiteral("棋子")}, {"mnuGame", QString()}, {"mnuConnect", QStringLiteral("扫描频率")}};
+    for (const auto& [name, subTitle] : menus) {
         auto* menu = bar->findChild<QMenu*>(QLatin1String(name));
         menu->popup(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft()));
         QMenu* sub = nullptr;
         for (QAction* a : menu->actions())
-            if (a->menu() && a->text() == QStringLiteral("棋子"))
+            if (a->menu() && !subTitle.isEmpty() && a->text() == subTitle)
                 sub = a->menu();
         if (sub) {
             QAction* entry = sub->menuAction();
