@@ -33,6 +33,16 @@ template <size_t N> int IndexOf(const TActionId (&ids)[N], TActionId id)
     return -1;
 }
 
+// The index of a group's pressed button, or otherwise when none is.
+template <size_t N>
+int PressedIndex(const TActionId (&ids)[N], const std::function<QAction*(TActionId)>& action, int otherwise)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (action(ids[i])->isChecked())
+            return static_cast<int>(i);
+    return otherwise;
+}
+
 } // namespace
 
 TLinkControl::TLinkControl(TGameController& controller, IPrompt* prompt, IScreen& screen, ITimerService& timers,
@@ -93,26 +103,17 @@ void TLinkControl::Restore(int scanIndex, int delayIndex, int moveType, const QS
 
 int TLinkControl::ScanIndex() const
 {
-    for (int i = 0; i < 4; ++i)
-        if (Action(kScanButtons[i])->isChecked())
-            return i;
-    return 1;
+    return PressedIndex(kScanButtons, m_Hooks.Action, 1);
 }
 
 int TLinkControl::DelayIndex() const
 {
-    for (int i = 0; i < 4; ++i)
-        if (Action(kDelayButtons[i])->isChecked())
-            return i;
-    return 1;
+    return PressedIndex(kDelayButtons, m_Hooks.Action, 1);
 }
 
 int TLinkControl::MoveTypeIndex() const
 {
-    for (int i = 0; i < 3; ++i)
-        if (Action(kTypeButtons[i])->isChecked())
-            return i;
-    return 0;
+    return PressedIndex(kTypeButtons, m_Hooks.Action, 0);
 }
 
 bool TLinkControl::Arena() const
@@ -267,15 +268,13 @@ void TLinkControl::UpdateConnDesc()
     if (!m_Description)
         return;
     const QString name = SchemeName();
-    QString text = (name.isEmpty() ? Str(911) : name) + QLatin1Char(' ');
-    for (TActionId id : kScanButtons)
-        if (Action(id)->isChecked())
-            text += Action(id)->text();
-    text += QLatin1Char(' ');
-    for (TActionId id : kDelayButtons)
-        if (Action(id)->isChecked())
-            text += Action(id)->text();
-    text += QLatin1Char(' ');
+    // A group with no button down adds nothing but its space.
+    auto caption = [this](const auto& ids) {
+        const int i = PressedIndex(ids, m_Hooks.Action, -1);
+        return i < 0 ? QString() : Action(ids[i])->text();
+    };
+    const QString text = (name.isEmpty() ? Str(911) : name) + QLatin1Char(' ') + caption(kScanButtons)
+        + QLatin1Char(' ') + caption(kDelayButtons) + QLatin1Char(' ');
     m_Description->setText(text);
 }
 

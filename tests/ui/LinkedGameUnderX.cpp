@@ -52,6 +52,13 @@ protected:
     QTemporaryDir Folder;
     TccResource Resource;
     TQuietPrompt Prompt;
+    std::string Log = Folder.filePath("opponent.log").toStdString();
+    TX11Screen Screen;
+    TQtTimerService Timers;
+    std::unique_ptr<TSqliteDatabase> Schemes;
+    std::unique_ptr<TChildProcess> Opponent;
+    TWindowId Top = 0, Board = 0;
+    std::unique_ptr<TfrmMain> Form;
 
     void SetUp() override
     {
@@ -60,6 +67,49 @@ protected:
         QFile::setPermissions(Folder.filePath("vantor"), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
         ASSERT_TRUE(QFile::link(bin + "/png", Folder.filePath("png")));
         Resource.LoadImages(Folder.path() + "/png");
+        ASSERT_TRUE(Screen.IsOpen());
+        Timers.OnError = [this](const std::exception& e) { Prompt.ErrorBox(QString::fromUtf8(e.what())); };
+    }
+    // The opponent program, logging to Log.
+    void StartOpponent(std::vector<std::string> args)
+    {
+        args.insert(args.end(), {"--log", Log});
+        Opponent = std::make_unique<TChildProcess>(KELMIRA_OPPONENT, args);
+        const auto ready = Opponent->WaitFor("ready ", 10s);
+        ASSERT_TRUE(ready.has_value());
+        std::istringstream(ready->substr(6)) >> Top >> Board;
+    }
+    // The scheme "对手", calibrated on the opponent's board and stored.
+    void StoreScheme(int pitch)
+    {
+        Schemes = std::make_unique<TSqliteDatabase>(
+            Folder.filePath("connect.bin").toStdString(), TSqliteDatabase::omCreate);
+        TConnStore::EnsureTable(*Schemes);
+        TConnConfig scheme;
+        scheme.proj_name = "对手";
+        scheme.title = "XQ Opponent";
+        ASSERT_TRUE(Calibrate(Screen, Board, {pitch, pitch}, scheme));
+        TConnStore(*Schemes).Save(scheme, "");
+    }
+    // The main window as the program starts it: the link, the engine, the first game.
+    void OpenWindow()
+    {
+        Form = std::make_unique<TfrmMain>(Folder.path() + "/", &Resource, TEngineSettings {}, &Prompt);
+        Form->Level().Depth = 2;
+        Form->SetUpLink(Screen, Timers, Schemes.get());
+        Form->move(500, 0);
+        Form->show();
+        bool started = false, ok = false;
+        const auto told = QObject::connect(Form.get(), &TfrmMain::EngineStartFinished, [&](bool result) {
+            started = true;
+            ok = result;
+        });
+        Form->StartEngine();
+        WaitUntil([&] { return started; }, 30000);
+        QObject::disconnect(told);
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(ok);
+        Form->ShowFirstGame({}); // the new game, and the journal opened
     }
 };
 
@@ -98,48 +148,19 @@ void SaveScreen(const QString& file)
 TEST_P(LinkedGame, EveryMoveReachesTheOtherSideOnce)
 {
     const auto [moveType, delayIndex, black] = GetParam();
-    const std::string log = Folder.filePath("opponent.log").toStdString();
-    TChildProcess opponent(KELMIRA_OPPONENT,
-        {"--pitch", "40", "--human", black ? "black" : "red", "--engine", Folder.filePath("vantor").toStdString(),
-            "--movetime", "60", "--reply-delay", "0", "--animate", "80", "--log", log});
-    const auto ready = opponent.WaitFor("ready ", 10s);
-    ASSERT_TRUE(ready.has_value());
-    TWindowId top = 0, board = 0;
-    std::istringstream(ready->substr(6)) >> top >> board;
-
-    TX11Screen screen;
-    ASSERT_TRUE(screen.IsOpen());
-    TQtTimerService timers;
-    TSqliteDatabase schemes(Folder.filePath("connect.bin").toStdString(), TSqliteDatabase::omCreate);
-    TConnStore::EnsureTable(schemes);
-    TConnConfig scheme;
-    scheme.proj_name = "对手";
-    scheme.title = "XQ Opponent";
-    ASSERT_TRUE(Calibrate(screen, board, {40, 40}, scheme));
-    TConnStore(schemes).Save(scheme, "");
+    ASSERT_NO_FATAL_FAILURE(StartOpponent({"--pitch", "40", "--human", black ? "black" : "red", "--engine",
+        Folder.filePath("vantor").toStdString(), "--movetime", "60", "--reply-delay", "0", "--animate", "80"}));
+    ASSERT_NO_FATAL_FAILURE(StoreScheme(40));
     if (black) {
         // The other program turns its board and opens the game as red.
-        opponent.Send("flip");
-        ASSERT_TRUE(opponent.WaitFor("flipped", 5s).has_value());
-        opponent.Send("move h2e2");
-        ASSERT_TRUE(opponent.WaitFor("moved h2e2", 5s).has_value());
+        Opponent->Send("flip");
+        ASSERT_TRUE(Opponent->WaitFor("flipped", 5s).has_value());
+        Opponent->Send("move h2e2");
+        ASSERT_TRUE(Opponent->WaitFor("moved h2e2", 5s).has_value());
     }
-
-    TfrmMain form(Folder.path() + "/", &Resource, TEngineSettings {}, &Prompt);
-    form.Level().Depth = 2;
-    timers.OnError = [&](const std::exception& e) { Prompt.ErrorBox(QString::fromUtf8(e.what())); };
-    form.SetUpLink(screen, timers, &schemes);
-    form.move(500, 0);
-    form.show();
-    bool started = false, ok = false;
-    QObject::connect(&form, &TfrmMain::EngineStartFinished, [&](bool result) {
-        started = true;
-        ok = result;
-    });
-    form.StartEngine();
-    ASSERT_TRUE(WaitUntil([&] { return started; }, 30000));
-    ASSERT_TRUE(ok);
-    form.ShowFirstGame({}); // as the program does: the new game, and the journal opened
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    TfrmMain& form = *Form;
+    const std::string& log = Log;
     TLinkControl& link = *form.Link();
     link.Restore(3, delayIndex, moveType, "对手", false);
     link.ConnectToWindow(black ? 1 : 0);
@@ -183,7 +204,7 @@ TEST_P(LinkedGame, EveryMoveReachesTheOtherSideOnce)
     }
     EXPECT_EQ(lines, c.Game.LastIndex());
     std::printf("linked game: %d plies, %s\n", c.Game.LastIndex(), c.Game.IsMated() ? "mate" : "ply cap");
-    opponent.Send("quit");
+    Opponent->Send("quit");
 }
 
 std::string GameCaseName(const ::testing::TestParamInfo<TGameCase>& info)
@@ -200,29 +221,11 @@ INSTANTIATE_TEST_SUITE_P(ClickStylesAndDelays, LinkedGame,
 // itself; 自动刷新 takes each move over, and nothing is clicked over there.
 TEST_F(LinkedWindow, ManualModeFollowsTheOtherProgramsOwnGame)
 {
-    const std::string log = Folder.filePath("opponent.log").toStdString();
-    TChildProcess opponent(KELMIRA_OPPONENT, {"--pitch", "29", "--animate", "60", "--log", log});
-    const auto ready = opponent.WaitFor("ready ", 10s);
-    ASSERT_TRUE(ready.has_value());
-    TWindowId top = 0, board = 0;
-    std::istringstream(ready->substr(6)) >> top >> board;
-    TX11Screen screen;
-    TQtTimerService timers;
-    TSqliteDatabase schemes(Folder.filePath("connect.bin").toStdString(), TSqliteDatabase::omCreate);
-    TConnStore::EnsureTable(schemes);
-    TConnConfig scheme;
-    scheme.proj_name = "对手";
-    scheme.title = "XQ Opponent";
-    ASSERT_TRUE(Calibrate(screen, board, {29, 29}, scheme));
-    TConnStore(schemes).Save(scheme, "");
-    TfrmMain form(Folder.path() + "/", &Resource, TEngineSettings {}, &Prompt);
-    form.Level().Depth = 2;
-    form.SetUpLink(screen, timers, &schemes);
-    bool started = false;
-    QObject::connect(&form, &TfrmMain::EngineStartFinished, [&](bool) { started = true; });
-    form.StartEngine();
-    ASSERT_TRUE(WaitUntil([&] { return started; }, 30000));
-    form.ShowFirstGame({});
+    ASSERT_NO_FATAL_FAILURE(StartOpponent({"--pitch", "29", "--animate", "60"}));
+    ASSERT_NO_FATAL_FAILURE(StoreScheme(29));
+    ASSERT_NO_FATAL_FAILURE(OpenWindow());
+    TfrmMain& form = *Form;
+    const std::string& log = Log;
     TLinkControl& link = *form.Link();
     link.Restore(3, 0, 0, "对手", false);
     form.Action(actManualMode)->trigger();
@@ -233,7 +236,7 @@ TEST_F(LinkedWindow, ManualModeFollowsTheOtherProgramsOwnGame)
     std::mt19937 rng(7);
     const TccPosition game = RandomGame(rng, 20);
     for (const std::string& move : Moves(game)) {
-        opponent.Send("move " + move);
+        Opponent->Send("move " + move);
         ASSERT_TRUE(WaitUntil([&] { return c.Game.LastIndex() >= 1 && c.Game.m_MoveList.back().IccsText == move; }))
             << move;
     }
@@ -247,7 +250,7 @@ TEST_F(LinkedWindow, ManualModeFollowsTheOtherProgramsOwnGame)
         if (!move && next.IsLegalMove(m >> 8, m & 0xff))
             move = m;
     ASSERT_NE(move, 0);
-    opponent.Send("move " + TccPosition::MoveToIccs(move));
+    Opponent->Send("move " + TccPosition::MoveToIccs(move));
     WaitUntil([&] { return link.Connector().MoveCount() == 21; }, 5000);
     EXPECT_EQ(c.Game.LastIndex(), 20);
     form.Action(actSyncBoard)->trigger();
@@ -258,7 +261,7 @@ TEST_F(LinkedWindow, ManualModeFollowsTheOtherProgramsOwnGame)
         clicks += line.rfind("press ", 0) == 0;
     EXPECT_EQ(clicks, 0) << "nothing is played into the other program";
     link.Disconnect();
-    opponent.Send("quit");
+    Opponent->Send("quit");
 }
 
 } // namespace
