@@ -28,6 +28,7 @@ TEngineBoard::TEngineBoard()
 void TEngineBoard::Recompute()
 {
     m_Key = GetBookKeys(Pos.m_Pieces.data(), Pos.m_Side).Key;
+    m_RootInCheck = Pos.IsInCheck(Pos.m_Side);
     m_EvalRed = 0;
     for (int p = 16; p < 48; ++p)
         if (Pos.m_Pieces[p])
@@ -53,7 +54,7 @@ unsigned int TEngineBoard::Make(int move)
     const int s = SrcOf(move), d = DstOf(move);
     const int p = Pos.m_Squares[s];
     const unsigned q = Pos.MakeMove(move);
-    m_Stack.push_back({m_Key, q != 0});
+    m_Stack.push_back({m_Key, q != 0, false});
     m_Key ^= m_Zobrist[p][s] ^ m_Zobrist[p][d] ^ m_SideKey;
     m_EvalRed += m_Psq[p][d] - m_Psq[p][s];
     if (q) {
@@ -61,6 +62,7 @@ unsigned int TEngineBoard::Make(int move)
         m_EvalRed -= m_Psq[q][d];
     }
     Pos.m_Side = 1 - Pos.m_Side;
+    m_Stack.back().GaveCheck = Pos.IsInCheck(Pos.m_Side);
     return q;
 }
 
@@ -79,7 +81,7 @@ void TEngineBoard::Unmake(int move, unsigned int captured)
 
 void TEngineBoard::MakeNull()
 {
-    m_Stack.push_back({m_Key, true}); // no repetition across a null move
+    m_Stack.push_back({m_Key, true, false}); // no repetition across a null move
     m_Key ^= m_SideKey;
     Pos.m_Side = 1 - Pos.m_Side;
 }
@@ -91,18 +93,25 @@ void TEngineBoard::UnmakeNull()
     m_Stack.pop_back();
 }
 
-bool TEngineBoard::IsRepetition() const
+TEngineBoard::TRepetition TEngineBoard::Repetition() const
 {
     // Entry i holds the key of the position before move i; the newest entry is
-    // the position one ply back, with the other side to move.
+    // the position one ply back, with the other side to move. Moves n - 1,
+    // n - 3, ... are the opponent's, n - 2, n - 4, ... the side to move's.
     const int n = static_cast<int>(m_Stack.size());
+    bool opponentChecks = true, ownChecks = true;
     for (int i = n - 1; i >= 0; --i) {
-        if ((n - i) % 2 == 0 && m_Stack[i].Key == m_Key)
-            return true;
-        if (m_Stack[i].Irreversible)
+        const TUndo& u = m_Stack[i];
+        if (u.Irreversible)
             break;
+        ((n - i) % 2 ? opponentChecks : ownChecks) &= u.GaveCheck;
+        if ((n - i) % 2 == 0 && u.Key == m_Key) {
+            if (opponentChecks != ownChecks)
+                return opponentChecks ? TRepetition::SideToMoveWins : TRepetition::SideToMoveLoses;
+            return TRepetition::Draw;
+        }
     }
-    return false;
+    return TRepetition::None;
 }
 
 bool TEngineBoard::HasPieces() const

@@ -25,7 +25,14 @@ public:
 
     // True when the current position stood on the board before with the same
     // side to move, since the last capture.
-    bool IsRepetition() const;
+    bool IsRepetition() const { return Repetition() != TRepetition::None; }
+
+    // What the latest repetition of the current position means by the rules:
+    // a side that gave check with every one of its moves since the position
+    // stood last, while the other side did not, loses; any other repetition
+    // is a draw.
+    enum class TRepetition { None, Draw, SideToMoveWins, SideToMoveLoses };
+    TRepetition Repetition() const;
 
     // Static evaluation from the side to move's view, centipawns: material and
     // piece-square values kept with every move, plus the mobility of the
@@ -39,7 +46,8 @@ public:
     int MaterialEval() const { return Pos.m_Side == 0 ? m_EvalRed : -m_EvalRed; }
     // Mobility bonus of a side's rooks, knights and cannons.
     int Mobility(int side) const;
-    bool InCheck() const { return Pos.IsInCheck(Pos.m_Side); }
+    // True when the side to move is in check (known since the move that led here).
+    bool InCheck() const { return m_Stack.empty() ? m_RootInCheck : m_Stack.back().GaveCheck; }
     // True when the side to move has a rook, knight or cannon (null-move safety).
     bool HasPieces() const;
     uint64_t Key() const { return m_Key; }
@@ -50,11 +58,13 @@ private:
     struct TUndo {
         uint64_t Key;
         bool Irreversible;
+        bool GaveCheck; // the move left the other side in check
     };
     void Recompute();
 
     uint64_t m_Key = 0;
     int m_EvalRed = 0;
+    bool m_RootInCheck = false;
     std::vector<TUndo> m_Stack; // one entry per position before the current one
     uint64_t m_Zobrist[48][256];
     int16_t m_Psq[48][256];

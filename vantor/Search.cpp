@@ -1,13 +1,16 @@
 #include "Search.h"
 
 #include "Evaluation.h"
+#include "Exchange.h"
 
 #include "rules/ccMoveGen.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -27,10 +30,21 @@ int64_t SteadyMs()
 TSearch::TSearch(size_t ttEntries)
     : Now(SteadyMs)
 {
+    Resize(ttEntries);
+}
+
+bool TSearch::Resize(size_t entries)
+{
     size_t size = 1;
-    while (size * 2 <= ttEntries)
+    while (size * 2 <= entries)
         size *= 2;
-    m_Table.assign(size, TEntry {});
+    try {
+        std::vector<TEntry> table(size, TEntry {});
+        m_Table.swap(table);
+    } catch (const std::exception&) { // bad_alloc, or a length beyond what a vector can hold
+        return false;
+    }
+    return true;
 }
 
 void TSearch::Clear()
@@ -38,6 +52,8 @@ void TSearch::Clear()
     std::fill(m_Table.begin(), m_Table.end(), TEntry {});
     std::memset(m_Killers, 0, sizeof m_Killers);
     std::memset(m_History, 0, sizeof m_History);
+    std::memset(m_CounterMoves, 0, sizeof m_CounterMoves);
+    m_Age = 0;
 }
 
 void TSearch::Prepare()
@@ -57,15 +73,17 @@ TSearch::TEntry* TSearch::Probe(uint64_t key)
 void TSearch::Store(uint64_t key, int depth, int score, int flag, int move, int ply)
 {
     TEntry& e = m_Table[key & (m_Table.size() - 1)];
-    if (e.Flag != kNone && e.Key == key && e.Depth > depth && flag != kExact)
-        return; // keep a deeper answer for the same position
+    if (e.Flag != kNone && e.Age == m_Age && e.Depth > depth + 2 && flag != kExact)
+        return; // keep a much deeper answer of this search
+    if (move == 0 && e.Key == key)
+        move = e.Move; // keep the move an earlier visit found
     // Mate scores are stored as distances from this node, not from the root.
     if (score > kMateBound)
         score += ply;
     else if (score < -kMateBound)
         score -= ply;
     e = TEntry {key, static_cast<int16_t>(score), static_cast<int16_t>(depth), static_cast<uint16_t>(move),
-        static_cast<uint8_t>(flag)};
+        static_cast<uint8_t>(flag), m_Age};
 }
 
 // Limits
@@ -104,8 +122,8 @@ void TSearch::CheckLimits()
         return;
     if (m_Limits.Depth > 0 && m_CompletedDepth >= m_Limits.Depth)
         m_Abort = true;
-    else if (m_HardMs >= 0 && now - m_LimitsFrom >= m_HardMs)
-        m_Abort = true;
+    else if (m_HardMs >= 0 && now - m_LimitsFrom >= m_HardMs && m_CompletedDepth >= 1)
+        m_Abort = true; // the first iteration always ends, so that there is a line to answer with
 }
 
 // Reports
@@ -131,23 +149,83 @@ void TSearch::Report(int depth, int score, int bound)
 
 // Move ordering
 
-void TSearch::OrderMoves(int* moves, int* scores, int n, int hashMove, int ply) const
+namespace {
+
+// Ordering bands, highest first.
+constexpr int kHashBand = 1 << 30;
+constexpr int kGoodCaptureBand = 1 << 26;
+constexpr int kKillerBand = 1 << 25;
+constexpr int kCounterBand = (1 << 25) - 2;
+constexpr int kBadCaptureBand = -(1 << 26);
+constexpr int kHistoryLimit = 1 << 14;
+
+// Late-move reductions by depth and move number, in plies.
+struct TReductions {
+    int8_t Table[64][64] {};
+    TReductions()
+    {
+        for (int d = 1; d < 64; ++d)
+            for (int m = 1; m < 64; ++m)
+                Table[d][m] = static_cast<int8_t>(0.75 + std::log(d) * std::log(m) / 2.25);
+    }
+};
+
+int Reduction(int depth, int moveNumber)
 {
-    const uint8_t* squares = m_Board->Pos.m_Squares.data();
+    static const TReductions reductions;
+    return reductions.Table[std::min(depth, 63)][std::min(moveNumber, 63)];
+}
+
+// Moves the value toward bonus, keeping it within the history's limit.
+void AddHistory(int& value, int bonus)
+{
+    value += bonus - value * std::abs(bonus) / kHistoryLimit;
+}
+
+} // namespace
+
+void TSearch::OrderMoves(int* moves, int* scores, int n, int hashMove, int ply)
+{
+    TccPosition& pos = m_Board->Pos;
+    const uint8_t* squares = pos.m_Squares.data();
+    const int previous = ply > 0 && ply < kMaxPly ? m_MoveAt[ply - 1] : 0;
+    const int counter = previous ? m_CounterMoves[SrcOf(previous)][DstOf(previous)] : 0;
     for (int i = 0; i < n; ++i) {
         const int m = moves[i];
         const int victim = squares[DstOf(m)];
-        if (m == hashMove)
-            scores[i] = 1 << 30;
-        else if (victim)
-            scores[i] = (1 << 24) + KindValue(PieceKind(victim)) * 16 - KindValue(PieceKind(squares[SrcOf(m)])) / 16;
-        else if (ply < kMaxPly && m == m_Killers[ply][0])
-            scores[i] = (1 << 23) + 1;
-        else if (ply < kMaxPly && m == m_Killers[ply][1])
-            scores[i] = 1 << 23;
-        else
+        if (m == hashMove) {
+            scores[i] = kHashBand;
+        } else if (victim) {
+            const int attacker = squares[SrcOf(m)];
+            const int order = KindValue(PieceKind(victim)) * 16 - ExchangeValue(attacker) / 16;
+            const bool safe = ExchangeValue(victim) >= ExchangeValue(attacker) || StaticExchange(pos, m) >= 0;
+            scores[i] = (safe ? kGoodCaptureBand : kBadCaptureBand) + order;
+        } else if (ply < kMaxPly && m == m_Killers[ply][0]) {
+            scores[i] = kKillerBand + 1;
+        } else if (ply < kMaxPly && m == m_Killers[ply][1]) {
+            scores[i] = kKillerBand;
+        } else if (m == counter) {
+            scores[i] = kCounterBand;
+        } else {
             scores[i] = m_History[SrcOf(m)][DstOf(m)];
+        }
     }
+}
+
+void TSearch::UpdateQuietHistory(int move, int ply, int depth, const int* tried, int triedCount)
+{
+    const int bonus = std::min(depth * depth, 400) * 16;
+    AddHistory(m_History[SrcOf(move)][DstOf(move)], bonus);
+    for (int i = 0; i < triedCount; ++i)
+        if (tried[i] != move)
+            AddHistory(m_History[SrcOf(tried[i])][DstOf(tried[i])], -bonus);
+    if (ply < kMaxPly && m_Killers[ply][0] != move) {
+        m_Killers[ply][1] = m_Killers[ply][0];
+        m_Killers[ply][0] = move;
+    }
+    const int previous = ply > 0 ? m_MoveAt[ply - 1] : 0;
+    if (previous)
+        m_CounterMoves[SrcOf(previous)][DstOf(previous)] = move;
 }
 
 namespace {
@@ -161,6 +239,11 @@ void PickNext(int* moves, int* scores, int i, int n)
             best = j;
     std::swap(moves[i], moves[best]);
     std::swap(scores[i], scores[best]);
+}
+
+bool IsMateScore(int score)
+{
+    return score > kMateBound || score < -kMateBound;
 }
 
 } // namespace
@@ -194,12 +277,13 @@ TSearchResult TSearch::Run(TEngineBoard& board, const TSearchLimits& limits)
     m_CompletedDepth = 0;
     m_LimitsArmed = false;
     m_SoftMs = m_HardMs = -1;
+    ++m_Age;
     if (!limits.Ponder)
         ArmLimits(m_Start);
     std::memset(m_Killers, 0, sizeof m_Killers);
     for (auto& row : m_History)
         for (int& h : row)
-            h /= 8;
+            h /= 2;
 
     m_RootMoves = GenerateLegalMoves(board.Pos);
     TSearchResult result;
@@ -209,9 +293,10 @@ TSearchResult TSearch::Run(TEngineBoard& board, const TSearchLimits& limits)
         bestPv = {m_RootBest};
         int previous = 0;
         for (int depth = 1; depth <= kMaxIterations; ++depth) {
+            m_RootDepth = depth;
             int score;
             if (depth >= 5) {
-                int delta = 40;
+                int delta = 30;
                 int alpha = std::max(-kInfinity, previous - delta), beta = std::min(kInfinity, previous + delta);
                 for (;;) {
                     score = Root(depth, alpha, beta);
@@ -219,6 +304,7 @@ TSearchResult TSearch::Run(TEngineBoard& board, const TSearchLimits& limits)
                         break;
                     if (score <= alpha) {
                         Report(depth, score, kUpper);
+                        beta = (alpha + beta) / 2;
                         alpha = std::max(-kInfinity, score - delta);
                     } else if (score >= beta) {
                         Report(depth, score, kLower);
@@ -228,15 +314,18 @@ TSearchResult TSearch::Run(TEngineBoard& board, const TSearchLimits& limits)
                     } else {
                         break;
                     }
-                    delta *= 2;
+                    delta += delta / 2 + 10;
                 }
             } else {
                 score = Root(depth, -kInfinity, kInfinity);
             }
             if (m_Abort) {
-                // A better first move found in the unfinished iteration still counts.
-                if (m_PvLength[0] > 0 && m_Pv[0][0] == m_RootBest)
+                // A line the unfinished iteration found is played, and said first:
+                // the answer is always the line of the last report.
+                if (m_PvLength[0] > 0) {
                     bestPv.assign(m_Pv[0], m_Pv[0] + m_PvLength[0]);
+                    Report(depth, m_RootScore, kLower);
+                }
                 break;
             }
             previous = score;
@@ -244,7 +333,7 @@ TSearchResult TSearch::Run(TEngineBoard& board, const TSearchLimits& limits)
             bestPv.assign(m_Pv[0], m_Pv[0] + m_PvLength[0]);
             Report(depth, score, kExact);
 
-            if (std::abs(score) > kMateBound && kMateScore - std::abs(score) <= depth)
+            if (IsMateScore(score) && kMateScore - std::abs(score) <= depth)
                 break; // a mate within the searched depth: deeper search cannot change it
             if (m_LimitsArmed) {
                 if (m_Limits.Depth > 0 && depth >= m_Limits.Depth)
@@ -289,14 +378,20 @@ int TSearch::Root(int depth, int alpha, int beta)
                 OnCurrentMove({move, i + 1, total});
             }
         }
+        m_MoveAt[0] = move;
         const unsigned captured = m_Board->Make(move);
         int score;
         if (i == 0) {
-            score = -AlphaBeta(-beta, -alpha, depth - 1, 1, true);
+            score = -AlphaBeta(-beta, -alpha, depth - 1, 1, true, false);
         } else {
-            score = -AlphaBeta(-alpha - 1, -alpha, depth - 1, 1, true);
+            int reduction = 0;
+            if (depth >= 5 && i >= 5 && captured == 0 && !m_Board->InCheck())
+                reduction = std::max(0, Reduction(depth, i + 1) - 2);
+            score = -AlphaBeta(-alpha - 1, -alpha, depth - 1 - reduction, 1, true, true);
+            if (!m_Abort && reduction && score > alpha)
+                score = -AlphaBeta(-alpha - 1, -alpha, depth - 1, 1, true, true);
             if (!m_Abort && score > alpha && score < beta)
-                score = -AlphaBeta(-beta, -alpha, depth - 1, 1, true);
+                score = -AlphaBeta(-beta, -alpha, depth - 1, 1, true, false);
         }
         m_Board->Unmake(move, captured);
         if (m_Abort)
@@ -306,6 +401,7 @@ int TSearch::Root(int depth, int alpha, int beta)
             if (score > alpha) {
                 alpha = score;
                 m_RootBest = move;
+                m_RootScore = score;
                 m_Pv[0][0] = move;
                 std::memcpy(&m_Pv[0][1], &m_Pv[1][1], sizeof(int) * (m_PvLength[1] > 1 ? m_PvLength[1] - 1 : 0));
                 m_PvLength[0] = m_PvLength[1] > 1 ? m_PvLength[1] : 1;
@@ -317,7 +413,7 @@ int TSearch::Root(int depth, int alpha, int beta)
     return best;
 }
 
-int TSearch::AlphaBeta(int alpha, int beta, int depth, int ply, bool allowNull)
+int TSearch::AlphaBeta(int alpha, int beta, int depth, int ply, bool allowNull, bool cutNode)
 {
     m_PvLength[ply] = ply;
     if ((++m_Nodes & 1023) == 0)
@@ -325,8 +421,16 @@ int TSearch::AlphaBeta(int alpha, int beta, int depth, int ply, bool allowNull)
     if (m_Abort)
         return 0;
     TEngineBoard& board = *m_Board;
-    if (board.IsRepetition())
+    switch (board.Repetition()) {
+    case TEngineBoard::TRepetition::None:
+        break;
+    case TEngineBoard::TRepetition::Draw:
         return 0;
+    case TEngineBoard::TRepetition::SideToMoveWins:
+        return kMateScore - ply;
+    case TEngineBoard::TRepetition::SideToMoveLoses:
+        return -kMateScore + ply;
+    }
     if (ply >= kMaxPly - 2)
         return board.Evaluate();
 
@@ -337,7 +441,8 @@ int TSearch::AlphaBeta(int alpha, int beta, int depth, int ply, bool allowNull)
         return alpha;
 
     const bool inCheck = board.InCheck();
-    if (inCheck)
+    // Checks are looked through, but not without end.
+    if (inCheck && ply < 2 * m_RootDepth + 4)
         ++depth;
     if (depth <= 0)
         return Quiesce(alpha, beta, ply);
@@ -358,16 +463,41 @@ int TSearch::AlphaBeta(int alpha, int beta, int depth, int ply, bool allowNull)
         }
     }
 
-    if (!pvNode && !inCheck && allowNull && depth >= 3 && board.HasPieces() && board.Evaluate() >= beta) {
-        const int reduction = depth >= 6 ? 3 : 2;
-        board.MakeNull();
-        const int score = -AlphaBeta(-beta, -beta + 1, depth - 1 - reduction, ply + 1, false);
-        board.UnmakeNull();
-        if (m_Abort)
-            return 0;
-        if (score >= beta)
-            return score > kMateBound ? beta : score;
+    const int eval = inCheck ? -kInfinity : board.Evaluate();
+    m_EvalAt[ply] = eval;
+    const bool improving = !inCheck && ply >= 2 && eval > m_EvalAt[ply - 2];
+
+    if (!pvNode && !inCheck && !IsMateScore(beta)) {
+        // Reverse futility: far enough above beta that a shallow search will not fall back.
+        if (depth <= 6 && eval - (90 - 30 * improving) * depth >= beta)
+            return eval;
+        // Null move: passing still holds beta, so a real move will too.
+        if (allowNull && depth >= 2 && eval >= beta && board.HasPieces()) {
+            const int r = 3 + depth / 4 + std::min(2, (eval - beta) / 200);
+            m_MoveAt[ply] = 0;
+            board.MakeNull();
+            int score = -AlphaBeta(-beta, -beta + 1, depth - 1 - r, ply + 1, false, !cutNode);
+            board.UnmakeNull();
+            if (m_Abort)
+                return 0;
+            if (score >= beta) {
+                if (IsMateScore(score))
+                    score = beta;
+                // Deep down, or with few pieces left, the pass is checked by a real search.
+                if (depth < 10)
+                    return score;
+                const int verified = AlphaBeta(beta - 1, beta, depth - r, ply, false, false);
+                if (m_Abort)
+                    return 0;
+                if (verified >= beta)
+                    return score;
+            }
+        }
     }
+
+    // Without a move from the table, a reduced search stands in for the ordering it would give.
+    if (hashMove == 0 && depth >= 4 && (pvNode || cutNode))
+        --depth;
 
     int moves[kMaxCandidates], scores[kMaxCandidates];
     const int n = GenerateCandidates(board.Pos, moves);
@@ -375,27 +505,65 @@ int TSearch::AlphaBeta(int alpha, int beta, int depth, int ply, bool allowNull)
 
     const int originalAlpha = alpha;
     int best = -kInfinity, bestMove = 0, legal = 0;
+    int quiets[kMaxCandidates];
+    int quietCount = 0;
     for (int i = 0; i < n; ++i) {
         PickNext(moves, scores, i, n);
         const int move = moves[i];
+        const bool capture = board.Pos.m_Squares[DstOf(move)] != 0;
+        const bool killer = scores[i] >= kCounterBand && !capture && move != hashMove;
+
+        // Pruning of moves that cannot matter, once one move has saved the node from being mated.
+        if (!pvNode && !inCheck && legal > 0 && best > -kMateBound) {
+            if (!capture && move != hashMove) {
+                if (depth <= 8 && quietCount >= (3 + depth * depth) / (2 - improving))
+                    continue;
+                if (depth <= 6 && eval + 100 + 100 * depth <= alpha && !killer) {
+                    // Futile unless it gives check, which only making it shows.
+                    unsigned captured;
+                    if (!MakeLegal(move, captured))
+                        continue;
+                    const bool check = board.InCheck();
+                    board.Unmake(move, captured);
+                    if (!check)
+                        continue;
+                }
+            } else if (capture && depth <= 6 && scores[i] < kGoodCaptureBand && scores[i] < kHashBand) {
+                if (StaticExchange(board.Pos, move) < -120 * depth)
+                    continue;
+            }
+        }
+
+        m_MoveAt[ply] = move;
         unsigned captured;
         if (!MakeLegal(move, captured))
             continue;
         ++legal;
+        const bool givesCheck = board.InCheck();
         int score;
         if (legal == 1) {
-            score = -AlphaBeta(-beta, -alpha, depth - 1, ply + 1, true);
+            score = -AlphaBeta(-beta, -alpha, depth - 1, ply + 1, true, !pvNode && !cutNode);
         } else {
-            const bool quiet = captured == 0;
             int reduction = 0;
-            if (legal > 4 && depth >= 3 && quiet && !inCheck && move != m_Killers[ply][0] && move != m_Killers[ply][1]
-                && !board.InCheck())
-                reduction = legal > 12 && depth >= 5 ? 2 : 1;
-            score = -AlphaBeta(-alpha - 1, -alpha, depth - 1 - reduction, ply + 1, true);
+            if (depth >= 3 && !givesCheck && !inCheck && (!capture || scores[i] < kGoodCaptureBand)) {
+                reduction = Reduction(depth, legal);
+                if (pvNode)
+                    --reduction;
+                if (killer)
+                    --reduction;
+                if (cutNode)
+                    ++reduction;
+                if (!improving)
+                    ++reduction;
+                if (!capture)
+                    reduction -= m_History[SrcOf(move)][DstOf(move)] / 6000;
+                reduction = std::clamp(reduction, 0, depth - 2);
+            }
+            score = -AlphaBeta(-alpha - 1, -alpha, depth - 1 - reduction, ply + 1, true, true);
             if (!m_Abort && reduction && score > alpha)
-                score = -AlphaBeta(-alpha - 1, -alpha, depth - 1, ply + 1, true);
-            if (!m_Abort && score > alpha && score < beta)
-                score = -AlphaBeta(-beta, -alpha, depth - 1, ply + 1, true);
+                score = -AlphaBeta(-alpha - 1, -alpha, depth - 1, ply + 1, true, !cutNode);
+            if (!m_Abort && pvNode && score > alpha && score < beta)
+                score = -AlphaBeta(-beta, -alpha, depth - 1, ply + 1, true, false);
         }
         board.Unmake(move, captured);
         if (m_Abort)
@@ -407,17 +575,14 @@ int TSearch::AlphaBeta(int alpha, int beta, int depth, int ply, bool allowNull)
                 alpha = score;
                 UpdatePv(ply, move);
                 if (score >= beta) {
-                    if (captured == 0) {
-                        if (m_Killers[ply][0] != move) {
-                            m_Killers[ply][1] = m_Killers[ply][0];
-                            m_Killers[ply][0] = move;
-                        }
-                        m_History[SrcOf(move)][DstOf(move)] += depth * depth;
-                    }
+                    if (!capture)
+                        UpdateQuietHistory(move, ply, depth, quiets, quietCount);
                     break;
                 }
             }
         }
+        if (!capture)
+            quiets[quietCount++] = move;
     }
     if (legal == 0)
         return -kMateScore + ply; // no legal move loses, in check or not
@@ -438,11 +603,11 @@ int TSearch::Quiesce(int alpha, int beta, int ply)
         return board.Evaluate();
 
     const bool inCheck = board.InCheck();
-    int best;
+    int best, standPat = 0;
     if (inCheck) {
         best = -kMateScore + ply; // every move is tried; none legal is a loss
     } else {
-        best = board.Evaluate();
+        standPat = best = board.Evaluate();
         if (best >= beta)
             return best;
         alpha = std::max(alpha, best);
@@ -454,6 +619,14 @@ int TSearch::Quiesce(int alpha, int beta, int ply)
     for (int i = 0; i < n; ++i) {
         PickNext(moves, scores, i, n);
         const int move = moves[i];
+        if (!inCheck) {
+            // A capture that loses material, or cannot lift the score to alpha, is left out.
+            if (scores[i] < kGoodCaptureBand)
+                continue;
+            const int victim = board.Pos.m_Squares[DstOf(move)];
+            if (standPat + KindValue(PieceKind(victim)) + 150 <= alpha)
+                continue;
+        }
         unsigned captured;
         if (!MakeLegal(move, captured))
             continue;

@@ -62,8 +62,11 @@ struct TCurrentMove {
 constexpr int kMateScore = 30000;
 constexpr int kMaxPly = 128;
 
-// Iterative deepening principal-variation search with a transposition table,
-// quiescence, null move, check extension, killers and history.
+// Iterative deepening principal-variation search with a transposition table
+// and quiescence. Moves are ordered by the table's move, captures by their
+// static exchange, killers, counter moves and history; the tree is pruned by
+// null move, futility and late-move rules and reduced late in the move list.
+// Repetitions are judged by the rules: a side that checks perpetually loses.
 //
 // Run is called on the search thread; Stop and PonderHit may be called from
 // any thread while it runs. The search reports through OnInfo and
@@ -74,6 +77,11 @@ public:
 
     // Forgets everything learnt from earlier searches (a new game).
     void Clear();
+    // Gives the transposition table room for entries (rounded down to a power
+    // of two) and clears it; false, leaving it as it was, when the memory is not there.
+    bool Resize(size_t entries);
+    static constexpr size_t kEntryBytes = 16;
+    size_t TableEntries() const { return m_Table.size(); }
 
     // Arms a new search: must be called before Run, on the thread that will
     // later call Stop and PonderHit, so that no early signal is lost.
@@ -99,13 +107,16 @@ private:
         int16_t Depth;
         uint16_t Move;
         uint8_t Flag;
+        uint8_t Age;
     };
+    static_assert(sizeof(TEntry) == kEntryBytes);
     enum : uint8_t { kNone, kExact, kLower, kUpper };
 
     int Root(int depth, int alpha, int beta);
-    int AlphaBeta(int alpha, int beta, int depth, int ply, bool allowNull);
+    int AlphaBeta(int alpha, int beta, int depth, int ply, bool allowNull, bool cutNode);
     int Quiesce(int alpha, int beta, int ply);
-    void OrderMoves(int* moves, int* scores, int n, int hashMove, int ply) const;
+    void OrderMoves(int* moves, int* scores, int n, int hashMove, int ply);
+    void UpdateQuietHistory(int move, int ply, int depth, const int* tried, int triedCount);
     // Extends the line of ply with move in front of the line found below it.
     void UpdatePv(int ply, int move);
     // Makes a candidate; false (and taken back) when it leaves the mover in check.
@@ -119,6 +130,12 @@ private:
     std::vector<TEntry> m_Table;
     int m_Killers[kMaxPly][2] = {};
     int m_History[256][256] = {};
+    int m_CounterMoves[256][256] = {}; // the reply that refuted a move, by the move's squares
+    int m_MoveAt[kMaxPly] = {}; // the move made at each ply of the current line (0: null move)
+    int m_EvalAt[kMaxPly] = {}; // the static evaluation at each ply (when not in check)
+    uint8_t m_Age = 0;
+    int m_RootDepth = 0;
+    int m_RootScore = 0;
     int m_Pv[kMaxPly][kMaxPly] = {};
     int m_PvLength[kMaxPly] = {};
 

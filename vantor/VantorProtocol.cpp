@@ -13,6 +13,11 @@
 
 namespace {
 
+// The transposition table's size in megabytes: the default the engine starts
+// with (as many entries as the constructor's default) and the largest it takes.
+constexpr int64_t kDefaultHashMb = 16;
+constexpr int64_t kMaxHashMb = 4096;
+
 std::vector<std::string> Words(const std::string& line)
 {
     std::istringstream in(line);
@@ -165,13 +170,19 @@ bool TVantorProtocol::HandleLine(const std::string& line)
         Say(std::string("id name vantor ") + VANTOR_VERSION);
         Say("id author the Kelmira developers");
         Say("option name Ponder type check default false");
+        Say("option name Hash type spin default " + std::to_string(kDefaultHashMb) + " min 1 max "
+            + std::to_string(kMaxHashMb));
         Say("uciok");
     } else if (command == "setoption") {
         // setoption name NAME value VALUE
-        if (words.size() == 5 && words[1] == "name" && words[2] == "Ponder" && words[3] == "value"
-            && (words[4] == "true" || words[4] == "false"))
+        int64_t mb = 0;
+        const bool named = words.size() == 5 && words[1] == "name" && words[3] == "value";
+        if (named && words[2] == "Ponder" && (words[4] == "true" || words[4] == "false"))
             m_Ponder = words[4] == "true";
-        else
+        else if (named && words[2] == "Hash" && ToInt(words[4], mb) && mb >= 1 && mb <= kMaxHashMb) {
+            if (!m_Search->Resize(static_cast<size_t>(mb) * 1024 * 1024 / TSearch::kEntryBytes))
+                Say("info string not enough memory for Hash " + words[4] + ", kept as it was");
+        } else
             Say("info string unsupported option: " + line);
     } else if (command == "ucinewgame") {
         m_Search->Clear();

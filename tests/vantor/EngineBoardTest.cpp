@@ -97,4 +97,39 @@ TEST(EngineBoard, NullMoveHidesEarlierPositions)
     EXPECT_EQ(board.Key(), GetBookKeys(board.Pos.m_Pieces.data(), board.Pos.m_Side).Key);
 }
 
+TEST(EngineBoard, RepetitionIsJudgedByWhoGaveCheck)
+{
+    // A rook checks the king along ranks 9 and 8 while it steps between f9 and f8.
+    using TVerdict = TEngineBoard::TRepetition;
+    struct TCase {
+        const char* Fen;
+        std::vector<const char*> Moves;
+        TVerdict Verdict;
+    };
+    const TCase cases[] = {
+        {"5k3/9/R8/9/9/9/9/9/9/3K5 w", {"a7a9", "f9f8", "a9a8", "f8f9"}, TVerdict::None},
+        // The checked king is to move in the repeated position: the checker loses.
+        {"5k3/9/R8/9/9/9/9/9/9/3K5 w", {"a7a9", "f9f8", "a9a8", "f8f9", "a8a9"}, TVerdict::SideToMoveWins},
+        // One ply on, the checker is to move in a repeated position.
+        {"5k3/9/R8/9/9/9/9/9/9/3K5 w", {"a7a9", "f9f8", "a9a8", "f8f9", "a8a9", "f9f8"}, TVerdict::SideToMoveLoses},
+        // Quiet moves to and fro on both sides: a draw.
+        {"r3k4/9/9/9/9/9/9/9/9/R2K5 w", {"a0a1", "a9a8", "a1a0", "a8a9"}, TVerdict::Draw},
+        // A check and a quiet move in turn are no perpetual check.
+        {"3k5/9/9/9/9/9/9/9/1R7/5K3 w", {"b1d1", "d9e9", "d1b1", "e9d9"}, TVerdict::Draw},
+    };
+    for (const TCase& c : cases) {
+        TccPosition pos;
+        ASSERT_TRUE(pos.LoadFen(c.Fen)) << c.Fen;
+        TEngineBoard board;
+        board.SetPosition(pos);
+        std::string line;
+        for (const char* m : c.Moves) {
+            ASSERT_TRUE(board.Pos.IsLegalMove(SrcOf(MoveOf(m)), DstOf(MoveOf(m)))) << line << m;
+            board.Make(MoveOf(m));
+            line += std::string(m) + " ";
+        }
+        EXPECT_EQ(board.Repetition(), c.Verdict) << c.Fen << ": " << line;
+    }
+}
+
 } // namespace

@@ -157,12 +157,22 @@ TEST_F(ProtocolTest, Handshake)
     EXPECT_EQ(Lines.WaitFor("id name"), std::string("id name vantor ") + VANTOR_VERSION_FOR_TESTS);
     EXPECT_EQ(Lines.WaitFor("id author").substr(0, 10), "id author ");
     EXPECT_EQ(Lines.WaitFor("option"), "option name Ponder type check default false");
+    EXPECT_EQ(Lines.WaitFor("option"), "option name Hash type spin default 16 min 1 max 4096");
     EXPECT_EQ(Lines.WaitFor("uciok"), "uciok");
     Engine.HandleLine("isready");
     EXPECT_EQ(Lines.WaitFor("readyok"), "readyok");
     Engine.HandleLine("setoption name Ponder value true");
-    Engine.HandleLine("setoption name Hash value 64");
-    EXPECT_NE(Lines.WaitFor("info string"), "");
+    Engine.HandleLine("setoption name Hash value 1");
+    Engine.HandleLine("setoption name Threads value 2");
+    EXPECT_EQ(Lines.WaitFor("info string"), "info string unsupported option: setoption name Threads value 2")
+        << "the sound options are taken without a word";
+    for (const char* bad : {"0", "4097", "many", "-5"}) {
+        Engine.HandleLine(std::string("setoption name Hash value ") + bad);
+        EXPECT_EQ(Lines.WaitFor("info string"),
+            std::string("info string unsupported option: setoption name Hash value ") + bad);
+    }
+    Engine.HandleLine("go depth 3");
+    EXPECT_NE(Lines.WaitFor("bestmove"), "") << "a search with the smaller table";
 }
 
 TEST_F(ProtocolTest, AnswersIsReadyAndStopDuringAnInfiniteSearch)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -174,6 +175,70 @@ TEST(Search, ReportsEveryIterationWithALegalLineThatStartsWithTheAnswer)
     ASSERT_GE(pv.size(), 2u);
     EXPECT_EQ(run.Result.BestMove, pv[0]);
     EXPECT_EQ(run.Result.PonderMove, pv[1]);
+}
+
+TEST(Search, TheAnswerIsTheLineOfTheLastReportWhereverTimeRunsOut)
+{
+    // Time runs out at many different points of an iteration; whatever the search
+    // answers must be the line it reported last.
+    const std::vector<std::string> fens = RandomGameFens(12, 5, 60);
+    for (const std::string& fen : fens)
+        for (int64_t ms : {3, 17, 40, 90}) {
+            TSearchLimits limits;
+            limits.MoveTimeMs = ms;
+            const TRun run = SearchFen(fen, limits, [](TSearch& s) { UseNodeClock(s, 500); });
+            if (run.Result.BestMove == 0)
+                continue;
+            // A failed-low report has no line; the one before it counts.
+            auto last = std::find_if(
+                run.Infos.rbegin(), run.Infos.rend(), [](const TSearchInfo& info) { return !info.Pv.empty(); });
+            ASSERT_NE(last, run.Infos.rend()) << fen << " at " << ms;
+            const std::vector<int>& pv = last->Pv;
+            EXPECT_EQ(run.Result.BestMove, pv[0]) << fen << " at " << ms;
+            EXPECT_EQ(run.Result.PonderMove, pv.size() >= 2 ? pv[1] : 0) << fen << " at " << ms;
+        }
+}
+
+TEST(Search, APerpetualCheckThatWouldLoseIsNotPlayed)
+{
+    // Red, two rooks down, has checked with every move; checking again on a9 would
+    // repeat the position and lose by the rules, so any other move is better.
+    TccPosition pos;
+    ASSERT_TRUE(pos.LoadFen("5k3/9/R8/9/7rr/9/9/9/9/3K5 w"));
+    TEngineBoard board;
+    board.SetPosition(pos);
+    for (const char* m : {"a7a9", "f9f8", "a9a8", "f8f9"})
+        board.RecordPlayed(MoveOf(m));
+    TSearch search(1 << 16);
+    TSearchInfo last;
+    search.OnInfo = [&last](const TSearchInfo& info) { last = info; };
+    search.Prepare();
+    const TSearchResult result = search.Run(board, Depth(6));
+    EXPECT_NE(TccPosition::MoveToIccs(result.BestMove), "a8a9");
+    EXPECT_FALSE(last.Score.IsMate && last.Score.Value < 0) << "other moves do not lose by force";
+
+    // Without that history the same check is only a check, and the best move there.
+    TEngineBoard fresh;
+    TccPosition later;
+    ASSERT_TRUE(later.LoadFen("5k3/R8/9/9/7rr/9/9/9/9/3K5 w"));
+    fresh.SetPosition(later);
+    search.Clear();
+    search.Prepare();
+    EXPECT_EQ(TccPosition::MoveToIccs(search.Run(fresh, Depth(6)).BestMove), "a8a9");
+}
+
+TEST(Search, TheTableTakesItsSizeInPowersOfTwo)
+{
+    TSearch search(1000);
+    EXPECT_EQ(search.TableEntries(), 512u);
+    ASSERT_TRUE(search.Resize(size_t(1) << 16));
+    EXPECT_EQ(search.TableEntries(), size_t(1) << 16);
+    ASSERT_TRUE(search.Resize((size_t(1) << 16) + 5));
+    EXPECT_EQ(search.TableEntries(), size_t(1) << 16);
+    EXPECT_FALSE(search.Resize(size_t(1) << 62)) << "more than any machine has";
+    EXPECT_EQ(search.TableEntries(), size_t(1) << 16) << "kept as it was";
+    const TRun run = SearchFen(TccPosition::StartFen, Depth(5), [](TSearch& s) { s.Resize(64); });
+    EXPECT_NE(run.Result.BestMove, 0) << "a tiny table still searches";
 }
 
 TEST(Search, MovesAreLegalInManyPositions)
