@@ -123,29 +123,9 @@ bool TEngineBoard::HasPieces() const
     return false;
 }
 
-int TEngineBoard::Mobility(int side) const
+int TEngineBoard::Evaluate() const
 {
-    const TccMoveTables& T = MoveTables();
-    const int tag = SideTag(side);
-    const uint8_t* squares = Pos.m_Squares.data();
-    int bonus = 0;
-    for (int p = tag + 5; p <= tag + 6; ++p) { // knights: free legs to squares not held by their side
-        const int sq = Pos.m_Pieces[p];
-        if (!sq)
-            continue;
-        int n = 0;
-        for (int i = 0; T.KnightTargets[sq][i]; ++i)
-            n += squares[T.KnightLegs[sq][i]] == 0 && !(squares[T.KnightTargets[sq][i]] & tag);
-        bonus += 4 * n - 8;
-    }
-    for (int p = tag + 7; p <= tag + 10; ++p) { // rooks and cannons: open lines
-        const int sq = Pos.m_Pieces[p];
-        if (!sq)
-            continue;
-        const int r = sq >> 4, f = sq & 15;
-        const int n = __builtin_popcount(T.RankSlide[f - 3][Pos.m_BitRanks[r]].QuietMask)
-            + __builtin_popcount(T.FileSlide[r - 3][Pos.m_BitFiles[f]].QuietMask);
-        bonus += p <= tag + 8 ? 2 * n - 12 : n - 6;
-    }
-    return bonus;
+    int red = m_EvalRed + LeafEval(Pos, DefaultWeights());
+    red = red * DrawScale(Pos, red) / 16;
+    return Pos.m_Side == 0 ? red : -red;
 }

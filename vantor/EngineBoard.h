@@ -34,18 +34,12 @@ public:
     enum class TRepetition { None, Draw, SideToMoveWins, SideToMoveLoses };
     TRepetition Repetition() const;
 
-    // Static evaluation from the side to move's view, centipawns: material and
-    // piece-square values kept with every move, plus the mobility of the
-    // rooks, knights and cannons counted at the leaf.
-    int Evaluate() const
-    {
-        const int red = m_EvalRed + Mobility(0) - Mobility(1);
-        return Pos.m_Side == 0 ? red : -red;
-    }
-    // Material and piece-square part alone, from the side to move's view.
+    // Static evaluation from the side to move's view, centipawns: the square
+    // values kept with every move, the leaf terms counted here, and the scale
+    // of an ending the side ahead cannot win.
+    int Evaluate() const;
+    // The square values alone, from the side to move's view.
     int MaterialEval() const { return Pos.m_Side == 0 ? m_EvalRed : -m_EvalRed; }
-    // Mobility bonus of a side's rooks, knights and cannons.
-    int Mobility(int side) const;
     // True when the side to move is in check (known since the move that led here).
     bool InCheck() const { return m_Stack.empty() ? m_RootInCheck : m_Stack.back().GaveCheck; }
     // True when the side to move has a rook, knight or cannon (null-move safety).

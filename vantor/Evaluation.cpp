@@ -1,110 +1,17 @@
 #include "Evaluation.h"
 
-#include "rules/ccMoveTables.h"
-
+#include <algorithm>
 #include <array>
 
 namespace {
 
 constexpr int kMaterial[7] = {0, 200, 200, 400, 900, 450, 100};
 
-// Bonus tables from red's view; row 0 is black's back rank, row 9 red's.
-using TTable = int8_t[10][9];
-
-constexpr TTable kKing = {
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, -18, -16, -18, 0, 0, 0},
-    {0, 0, 0, -10, -8, -10, 0, 0, 0},
-    {0, 0, 0, -4, 0, -4, 0, 0, 0},
+constexpr int kWeights[kWeightCount] = {
+#include "EvalWeights.inc"
 };
 
-constexpr TTable kAdvisor = {
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, -2, 0, -2, 0, 0, 0},
-    {0, 0, 0, 0, 4, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-};
-
-constexpr TTable kBishop = {
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, -2, 0, 0, 0, -2, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {-4, 0, 0, 0, 4, 0, 0, 0, -4},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-};
-
-constexpr TTable kKnight = {
-    {4, 8, 16, 12, 4, 12, 16, 8, 4},
-    {4, 10, 28, 16, 8, 16, 28, 10, 4},
-    {12, 14, 16, 20, 18, 20, 16, 14, 12},
-    {8, 24, 18, 24, 20, 24, 18, 24, 8},
-    {6, 16, 14, 18, 16, 18, 14, 16, 6},
-    {4, 12, 16, 14, 12, 14, 16, 12, 4},
-    {2, 6, 8, 6, 10, 6, 8, 6, 2},
-    {4, 2, 8, 8, 4, 8, 8, 2, 4},
-    {0, 2, 4, 4, -2, 4, 4, 2, 0},
-    {0, -4, 0, 0, 0, 0, 0, -4, 0},
-};
-
-constexpr TTable kRook = {
-    {14, 14, 12, 18, 16, 18, 12, 14, 14},
-    {16, 20, 18, 24, 26, 24, 18, 20, 16},
-    {12, 12, 12, 18, 18, 18, 12, 12, 12},
-    {12, 18, 16, 22, 22, 22, 16, 18, 12},
-    {12, 14, 12, 18, 18, 18, 12, 14, 12},
-    {12, 16, 14, 20, 20, 20, 14, 16, 12},
-    {6, 10, 8, 14, 14, 14, 8, 10, 6},
-    {4, 8, 6, 14, 12, 14, 6, 8, 4},
-    {8, 4, 8, 16, 8, 16, 8, 4, 8},
-    {-2, 10, 6, 14, 12, 14, 6, 10, -2},
-};
-
-constexpr TTable kCannon = {
-    {6, 4, 0, -10, -12, -10, 0, 4, 6},
-    {2, 2, 0, -4, -14, -4, 0, 2, 2},
-    {2, 2, 0, -10, -8, -10, 0, 2, 2},
-    {0, 0, -2, 4, 10, 4, -2, 0, 0},
-    {0, 0, 0, 2, 8, 2, 0, 0, 0},
-    {-2, 0, 4, 2, 6, 2, 4, 0, -2},
-    {0, 0, 0, 2, 4, 2, 0, 0, 0},
-    {4, 0, 8, 6, 10, 6, 8, 0, 4},
-    {0, 2, 4, 6, 6, 6, 4, 2, 0},
-    {0, 0, 2, 6, 6, 6, 2, 0, 0},
-};
-
-constexpr TTable kPawn = {
-    {0, 3, 6, 9, 12, 9, 6, 3, 0},
-    {18, 36, 56, 80, 120, 80, 56, 36, 18},
-    {14, 26, 42, 60, 80, 60, 42, 26, 14},
-    {10, 20, 30, 34, 40, 34, 30, 20, 10},
-    {6, 12, 18, 18, 20, 18, 18, 12, 6},
-    {2, 0, 8, 0, 8, 0, 8, 0, 2},
-    {0, 0, -2, 0, 4, 0, -2, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0, 0},
-};
-
-constexpr const TTable* kTables[7] = {&kKing, &kAdvisor, &kBishop, &kKnight, &kRook, &kCannon, &kPawn};
-
-// Full values per kind and red square, built once.
+// Full values per kind and red square with the default weights, built once.
 struct TValues {
     std::array<std::array<int16_t, 256>, 7> Red {};
     TValues()
@@ -114,7 +21,7 @@ struct TValues {
                 const int r = sq >> 4, f = sq & 15;
                 if (r < 3 || r > 12 || f < 3 || f > 11)
                     continue;
-                Red[kind][sq] = static_cast<int16_t>(kMaterial[kind] + (*kTables[kind])[r - 3][f - 3]);
+                Red[kind][sq] = static_cast<int16_t>(kWeights[PstIndex(16 + (kind == 0 ? 0 : 2 * kind - 1), sq)]);
             }
     }
 };
@@ -125,12 +32,79 @@ const TValues& Values()
     return values;
 }
 
+// Adds up the leaf features with the weights.
+struct TWeightedSum {
+    std::span<const int, kWeightCount> Weights;
+    int Plain = 0;
+    int Late = 0;
+    void Add(int index, int value) { Plain += Weights[index] * value; }
+    void AddLate(int index, int value) { Late += Weights[index] * value; }
+};
+
 } // namespace
+
+std::span<const int, kWeightCount> DefaultWeights()
+{
+    return std::span<const int, kWeightCount>(kWeights);
+}
+
+int PstIndex(int piece, int sq)
+{
+    const int kind = PieceKind(piece);
+    if (PieceSide(piece) == 1)
+        sq = 254 - sq; // black's pieces on the turned board
+    const int row = RankOf(sq) - 3, file = FileOf(sq) - 3;
+    return kWeightPst + kind * 50 + row * 5 + std::min(file, 8 - file);
+}
+
+int Lateness(const TccPosition& pos)
+{
+    int phase = 0;
+    for (int side = 0; side < 2; ++side)
+        phase += 4 * EvalDetail::PieceCount(pos, side, 7, 8) + 2 * EvalDetail::PieceCount(pos, side, 5, 6)
+            + 2 * EvalDetail::PieceCount(pos, side, 9, 10);
+    return kLateMax - std::min(phase, kLateMax);
+}
+
+int LeafEval(const TccPosition& pos, std::span<const int, kWeightCount> weights)
+{
+    TWeightedSum sum {weights};
+    LeafFeatures(pos, sum);
+    return sum.Plain + sum.Late * Lateness(pos) / kLateMax;
+}
+
+int DrawScale(const TccPosition& pos, int redScore)
+{
+    if (redScore == 0)
+        return 16;
+    const int strong = redScore > 0 ? 0 : 1, weak = 1 - strong;
+    using EvalDetail::PieceCount;
+    const int rooks = PieceCount(pos, strong, 7, 8);
+    const int minors = PieceCount(pos, strong, 5, 6) + PieceCount(pos, strong, 9, 10);
+    const int pawns = PieceCount(pos, strong, 11, 15);
+    const int defenders = PieceCount(pos, weak, 1, 4);
+    const int weakPieces = PieceCount(pos, weak, 5, 10);
+    if (pawns > 0)
+        return 16;
+    // Nothing that can give mate.
+    if (rooks == 0 && minors == 0)
+        return 0;
+    // A lone knight or cannon against any defender.
+    if (rooks == 0 && minors == 1 && defenders + weakPieces > 0)
+        return 2;
+    // A lone rook against full defenders, or against a piece and two defenders.
+    if (rooks == 1 && minors == 0 && (defenders == 4 || (weakPieces > 0 && defenders >= 2)))
+        return 2;
+    return 16;
+}
 
 int PieceSquareValue(int piece, int sq)
 {
     if (piece < 16 || piece > 47 || sq < 0 || sq > 254)
         return 0; // off the board (255 has no turned square)
+    const int r = sq >> 4, f = sq & 15;
+    if (r < 3 || r > 12 || f < 3 || f > 11)
+        return 0;
     const int kind = PieceKind(piece);
     if (PieceSide(piece) == 0)
         return Values().Red[kind][sq];

@@ -1,14 +1,65 @@
 #pragma once
 
+#include "rules/ccPosition.h"
+
 #include <cstdint>
+#include <span>
 
-// Static evaluation: material and piece-square values, from red's view.
-// Values are centipawns. The board is seen from red: black pieces use the
-// square turned by 180 degrees.
+// Static evaluation, in centipawns from red's view unless said otherwise.
+//
+// It is a weighted sum of features: a value for every piece on every square
+// (material and place together; the board is seen from red, black pieces use
+// the square turned by 180 degrees, and the two wings share their values), and
+// terms counted at the leaf: mobility, material that grows in worth as the
+// pieces come off, king safety, open files, linked pawns and pairs of pieces.
+// Every feature counts red's minus black's, so the evaluation is symmetric.
+// An ending that the side ahead cannot win by force is then scaled down.
 
-// Value of piece number p (16..47) standing on square sq, positive for red's
-// pieces and negative for black's.
+// Indices of the weights.
+enum TEvalWeight : int {
+    kWeightPst = 0, // 7 kinds x 10 rows x 5 files from the wing to the middle
+    kWeightMobility = kWeightPst + 350, // knight, rook, cannon: squares they reach
+    kWeightLate = kWeightMobility + 3, // rook, knight, cannon, crossed pawn: extra worth as pieces come off
+    kWeightHollowCannon = kWeightLate + 4, // a cannon facing the other king with nothing between
+    kWeightCannonOnKingLine, // a cannon on the other king's file or rank, behind pieces
+    kWeightNearKing, // rook, knight, cannon, crossed pawn next to the other palace
+    kWeightMissingAdvisor = kWeightNearKing + 4, // per advisor the other side lacks, per own rook, knight, cannon
+    kWeightMissingBishop = kWeightMissingAdvisor + 3, // the same for bishops
+    kWeightRookOpenFile = kWeightMissingBishop + 3, // no pawn on the rook's file
+    kWeightRookHalfOpenFile, // no own pawn on the rook's file
+    kWeightLinkedPawns, // two crossed pawns side by side
+    kWeightTwoRooks,
+    kWeightKnightAndCannon,
+    kWeightCount
+};
+
+// The weights the engine plays with.
+std::span<const int, kWeightCount> DefaultWeights();
+
+// The phase the late weights are scaled by: 0 with all rooks, knights and
+// cannons on the board, kLateMax with none.
+constexpr int kLateMax = 32;
+int Lateness(const TccPosition& pos);
+
+// Index of the square weight of a piece number on a square.
+int PstIndex(int piece, int sq);
+
+// Receives the leaf features of a position: Add for plain ones, AddLate for
+// those scaled by Lateness / kLateMax. Values are red's count minus black's.
+template <class TSink> void LeafFeatures(const TccPosition& pos, TSink& sink);
+
+// The leaf part of the evaluation (everything but the square weights), from red's view.
+int LeafEval(const TccPosition& pos, std::span<const int, kWeightCount> weights);
+
+// Sixteenths of the evaluation kept in an ending the side ahead (by the sign of
+// redScore) cannot win by force; 16 in every other position.
+int DrawScale(const TccPosition& pos, int redScore);
+
+// Value of piece number p (16..47) standing on square sq with the default
+// weights, positive for red's pieces and negative for black's.
 int PieceSquareValue(int piece, int sq);
 
-// Material of a kind (0 king .. 6 pawn) alone, for move ordering.
+// Material of a kind (0 king .. 6 pawn) alone, for move ordering and exchanges.
 int KindValue(int kind);
+
+#include "EvaluationFeatures.inl"

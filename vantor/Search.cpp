@@ -513,26 +513,11 @@ int TSearch::AlphaBeta(int alpha, int beta, int depth, int ply, bool allowNull, 
         const bool capture = board.Pos.m_Squares[DstOf(move)] != 0;
         const bool killer = scores[i] >= kCounterBand && !capture && move != hashMove;
 
-        // Pruning of moves that cannot matter, once one move has saved the node from being mated.
-        if (!pvNode && !inCheck && legal > 0 && best > -kMateBound) {
-            if (!capture && move != hashMove) {
-                if (depth <= 8 && quietCount >= (3 + depth * depth) / (2 - improving))
-                    continue;
-                if (depth <= 6 && eval + 100 + 100 * depth <= alpha && !killer) {
-                    // Futile unless it gives check, which only making it shows.
-                    unsigned captured;
-                    if (!MakeLegal(move, captured))
-                        continue;
-                    const bool check = board.InCheck();
-                    board.Unmake(move, captured);
-                    if (!check)
-                        continue;
-                }
-            } else if (capture && depth <= 6 && scores[i] < kGoodCaptureBand && scores[i] < kHashBand) {
-                if (StaticExchange(board.Pos, move) < -120 * depth)
-                    continue;
-            }
-        }
+        // Captures that lose too much for what this depth can win back.
+        const bool mayPrune = !pvNode && !inCheck && legal > 0 && best > -kMateBound;
+        if (mayPrune && capture && depth <= 6 && scores[i] < kGoodCaptureBand
+            && StaticExchange(board.Pos, move) < -120 * depth)
+            continue;
 
         m_MoveAt[ply] = move;
         unsigned captured;
@@ -540,6 +525,14 @@ int TSearch::AlphaBeta(int alpha, int beta, int depth, int ply, bool allowNull, 
             continue;
         ++legal;
         const bool givesCheck = board.InCheck();
+        // Quiet moves that cannot matter, once one move has saved the node from
+        // being mated: late in the list, or far below alpha. Checks are kept.
+        if (mayPrune && !capture && !givesCheck && move != hashMove
+            && ((depth <= 8 && quietCount >= (3 + depth * depth) / (2 - improving))
+                || (depth <= 6 && !killer && eval + 100 + 100 * depth <= alpha))) {
+            board.Unmake(move, captured);
+            continue;
+        }
         int score;
         if (legal == 1) {
             score = -AlphaBeta(-beta, -alpha, depth - 1, ply + 1, true, !pvNode && !cutNode);

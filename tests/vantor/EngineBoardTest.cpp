@@ -37,8 +37,9 @@ TEST(EngineBoard, KeyAndEvaluationFollowEveryMove)
             made.emplace_back(move, board.Make(move));
             ASSERT_EQ(board.Key(), GetBookKeys(board.Pos.m_Pieces.data(), board.Pos.m_Side).Key);
             ASSERT_EQ(board.MaterialEval(), EvalFromScratch(board.Pos));
-            const int mobility = board.Mobility(0) - board.Mobility(1);
-            ASSERT_EQ(board.Evaluate(), board.MaterialEval() + (board.Pos.m_Side == 0 ? mobility : -mobility));
+            int red = (board.Pos.m_Side == 0 ? 1 : -1) * board.MaterialEval() + LeafEval(board.Pos, DefaultWeights());
+            red = red * DrawScale(board.Pos, red) / 16;
+            ASSERT_EQ(board.Evaluate(), board.Pos.m_Side == 0 ? red : -red);
         }
         while (!made.empty()) {
             board.Unmake(made.back().first, made.back().second);
@@ -52,15 +53,19 @@ TEST(EngineBoard, KeyAndEvaluationFollowEveryMove)
 
 TEST(EngineBoard, OpenLinesAndFreeKnightsScore)
 {
-    // The same rook on an open file and shut in a corner.
-    TccPosition open, shut;
-    ASSERT_TRUE(open.LoadFen("3k5/9/9/9/4R4/9/9/9/9/5K3 w"));
-    ASSERT_TRUE(shut.LoadFen("3k5/9/9/9/9/9/9/9/P8/RP3K3 w"));
-    TEngineBoard a, b;
-    a.SetPosition(open);
-    b.SetPosition(shut);
-    EXPECT_GT(a.Mobility(0), b.Mobility(0));
-    EXPECT_EQ(a.Mobility(1), 0) << "a side without rooks, knights or cannons has none";
+    // The same rook on an open file and shut in a corner; the same knight free and hobbled.
+    struct TCase {
+        const char* Better;
+        const char* Worse;
+    };
+    for (const TCase& c : {TCase {"3k5/9/9/9/4R4/9/9/9/9/5K3 w", "3k5/9/9/9/9/9/9/9/P8/RP3K3 w"},
+             TCase {"3k5/9/9/9/9/4N4/9/9/9/5K3 w", "3k5/9/9/9/9/9/9/9/P8/NP3K3 w"}}) {
+        TccPosition better, worse;
+        ASSERT_TRUE(better.LoadFen(c.Better));
+        ASSERT_TRUE(worse.LoadFen(c.Worse));
+        EXPECT_GT(LeafEval(better, DefaultWeights()), LeafEval(worse, DefaultWeights()))
+            << c.Better << " against " << c.Worse;
+    }
 }
 
 TEST(EngineBoard, StartPositionIsLevel)

@@ -113,7 +113,8 @@ TEST(Search, FindsMateInTwo)
     pos.LoadFen(fen);
     ASSERT_FALSE(ForcesMate(pos, 1));
     ASSERT_TRUE(ForcesMate(pos, 2));
-    const TRun run = SearchFen(fen, Depth(4));
+    // Four plies hold the mate; the pruning far ahead of beta may need a fifth to see it.
+    const TRun run = SearchFen(fen, Depth(5));
     ASSERT_NE(run.Result.BestMove, 0);
     pos.AppendMove(run.Result.BestMove);
     // Whatever black answers, red mates next move.
