@@ -4,6 +4,14 @@
 
 namespace EvalDetail {
 
+// Bits set in a line's mask (ten bits at most), without relying on a
+// processor instruction the baseline target may lack.
+inline int LineCount(unsigned mask)
+{
+    static constexpr uint8_t kNibble[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    return kNibble[mask & 15] + kNibble[(mask >> 4) & 15] + kNibble[(mask >> 8) & 15];
+}
+
 inline int PieceCount(const TccPosition& pos, int side, int first, int last)
 {
     const int tag = SideTag(side);
@@ -46,8 +54,8 @@ void SideFeatures(const TccPosition& pos, int side, int sign, TSink& sink)
         if (!sq)
             continue;
         const int r = RankOf(sq), f = FileOf(sq);
-        const int n = __builtin_popcount(T.RankSlide[f - 3][pos.m_BitRanks[r]].QuietMask)
-            + __builtin_popcount(T.FileSlide[r - 3][pos.m_BitFiles[f]].QuietMask);
+        const int n = LineCount(T.RankSlide[f - 3][pos.m_BitRanks[r]].QuietMask)
+            + LineCount(T.FileSlide[r - 3][pos.m_BitFiles[f]].QuietMask);
         (p <= tag + 8 ? rookMoves : cannonMoves) += n;
     }
     sink.Add(kWeightMobility + 0, sign * knightMoves);

@@ -261,6 +261,8 @@ void TSearch::UpdatePv(int ply, int move)
 bool TSearch::MakeLegal(int move, unsigned& captured)
 {
     captured = m_Board->Make(move);
+    // The table entry of the new position is wanted soon: start fetching it now.
+    __builtin_prefetch(&m_Table[m_Board->Key() & (m_Table.size() - 1)]);
     if (!m_Board->Pos.IsInCheck(1 - m_Board->Pos.m_Side))
         return true;
     m_Board->Unmake(move, captured);
