@@ -28,15 +28,14 @@ const std::vector<TRepetitionCase> kCases = {
         TRepetitionVerdict::PerpetualCheck, 1},
     {"MutualPerpetualIsADraw", kMutualChecks, {"e3d3", "e7d7", "d3e3", "d7e7", "e3d3", "e7d7", "d3e3", "d7e7"},
         TRepetitionVerdict::Draw, -1},
-    {"QuietRepetitionIsADraw", TccPosition::StartFen,
-        {"h0g2", "h9g7", "g2h0", "g7h9", "h0g2", "h9g7", "g2h0", "g7h9"}, TRepetitionVerdict::Draw, -1},
+    {"QuietRepetitionIsADraw", TccPosition::StartFen, {"h0g2", "h9g7", "g2h0", "g7h9", "h0g2", "h9g7", "g2h0", "g7h9"},
+        TRepetitionVerdict::Draw, -1},
     {"TwoOccurrencesAreNothingYet", kRookChecks, {"h8h9", "e9e8", "h9h8", "e8e9"}, TRepetitionVerdict::None, -1},
     {"OneQuietMoveInTheCycleMakesItADraw", kRookChecks,
         {"h8h9", "e9e8", "h9h8", "e8e9", "d0d1", "e9f9", "d1d0", "f9e9"}, TRepetitionVerdict::Draw, -1},
     // The start position twice, then captures: the positions after them have occurred twice only.
     {"CaptureStartsTheCountAgain", TccPosition::StartFen,
-        {"h0g2", "h9g7", "g2h0", "g7h9", "h2h9", "i9h9", "b0c2", "b9c7", "c2b0", "c7b9"}, TRepetitionVerdict::None,
-        -1},
+        {"h0g2", "h9g7", "g2h0", "g7h9", "h2h9", "i9h9", "b0c2", "b9c7", "c2b0", "c7b9"}, TRepetitionVerdict::None, -1},
 };
 
 TEST(Repetition, Verdicts)
