@@ -2,11 +2,12 @@
 # Time to depth of the built vantor: from the start position and two middle
 # games, one "go movetime" search each, the time and nodes at which every
 # iteration completed.
-# Usage: bench/vantor_depth.sh [MILLISECONDS] [ENGINE]     (default 10000, build/bin/vantor)
+# Usage: bench/vantor_depth.sh [MILLISECONDS] [ENGINE] [THREADS]   (default 10000, build/bin/vantor, 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 MS="${1:-10000}"
 ENGINE="${2:-build/bin/vantor}"
+THREADS="${3:-1}"
 positions=(
   "startpos"
   # two middle games of fairy-stockfish's self-play (games 2 and 7 of the shared collection)
@@ -16,7 +17,7 @@ positions=(
 for pos in "${positions[@]}"; do
   echo "position $pos"
   {
-    printf 'uci\nisready\nposition %s\ngo movetime %s\n' "$pos" "$MS"
+    printf 'uci\nsetoption name Threads value %s\nisready\nposition %s\ngo movetime %s\n' "$THREADS" "$pos" "$MS"
     sleep $(( MS / 1000 + 2 ))
     printf 'quit\n'
   } | "$ENGINE" | grep -E '^info depth [0-9]+ score -?[0-9]+ time|^info depth [0-9]+ score mate -?[0-9]+ time' \

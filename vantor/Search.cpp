@@ -29,31 +29,31 @@ int64_t SteadyMs()
 
 TSearch::TSearch(size_t ttEntries)
     : Now(SteadyMs)
+    , m_Table(std::make_shared<TTranspositionTable>(ttEntries))
 {
-    Resize(ttEntries);
 }
 
 bool TSearch::Resize(size_t entries)
 {
-    size_t size = 1;
-    while (size * 2 <= entries)
-        size *= 2;
-    try {
-        std::vector<TEntry> table(size, TEntry {});
-        m_Table.swap(table);
-    } catch (const std::exception&) { // bad_alloc, or a length beyond what a vector can hold
+    auto table = std::make_shared<TTranspositionTable>(1);
+    if (!table->Resize(entries))
         return false;
-    }
+    m_Table = std::move(table);
     return true;
+}
+
+void TSearch::ShareTableOf(const TSearch& main)
+{
+    m_Table = main.m_Table;
+    m_Helper = true;
 }
 
 void TSearch::Clear()
 {
-    std::fill(m_Table.begin(), m_Table.end(), TEntry {});
+    m_Table->Clear();
     std::memset(m_Killers, 0, sizeof m_Killers);
     std::memset(m_History, 0, sizeof m_History);
     std::memset(m_CounterMoves, 0, sizeof m_CounterMoves);
-    m_Age = 0;
 }
 
 void TSearch::Prepare()
@@ -64,26 +64,22 @@ void TSearch::Prepare()
 
 // Transposition table
 
-TSearch::TEntry* TSearch::Probe(uint64_t key)
-{
-    TEntry& e = m_Table[key & (m_Table.size() - 1)];
-    return e.Flag != kNone && e.Key == key ? &e : nullptr;
-}
-
 void TSearch::Store(uint64_t key, int depth, int score, int flag, int move, int ply)
 {
-    TEntry& e = m_Table[key & (m_Table.size() - 1)];
+    bool same = false;
+    const TTableEntry e = m_Table->Slot(key, same);
     if (e.Flag != kNone && e.Age == m_Age && e.Depth > depth + 2 && flag != kExact)
         return; // keep a much deeper answer of this search
-    if (move == 0 && e.Key == key)
+    if (move == 0 && same)
         move = e.Move; // keep the move an earlier visit found
     // Mate scores are stored as distances from this node, not from the root.
     if (score > kMateBound)
         score += ply;
     else if (score < -kMateBound)
         score -= ply;
-    e = TEntry {key, static_cast<int16_t>(score), static_cast<int16_t>(depth), static_cast<uint16_t>(move),
-        static_cast<uint8_t>(flag), m_Age};
+    m_Table->Store(key,
+        TTableEntry {static_cast<int16_t>(score), static_cast<int16_t>(depth), static_cast<uint16_t>(move),
+            static_cast<uint8_t>(flag), m_Age});
 }
 
 // Limits
@@ -262,7 +258,7 @@ bool TSearch::MakeLegal(int move, unsigned& captured)
 {
     captured = m_Board->Make(move);
     // The table entry of the new position is wanted soon: start fetching it now.
-    __builtin_prefetch(&m_Table[m_Board->Key() & (m_Table.size() - 1)]);
+    m_Table->Prefetch(m_Board->Key());
     if (!m_Board->Pos.IsInCheck(1 - m_Board->Pos.m_Side))
         return true;
     m_Board->Unmake(move, captured);
@@ -279,7 +275,10 @@ TSearchResult TSearch::Run(TEngineBoard& board, const TSearchLimits& limits)
     m_CompletedDepth = 0;
     m_LimitsArmed = false;
     m_SoftMs = m_HardMs = -1;
-    ++m_Age;
+    // The table's entries of earlier searches give way first; helpers take the main search's age.
+    if (!m_Helper)
+        m_Table->NextAge();
+    m_Age = m_Table->Age();
     if (!limits.Ponder)
         ArmLimits(m_Start);
     std::memset(m_Killers, 0, sizeof m_Killers);
@@ -452,15 +451,15 @@ int TSearch::AlphaBeta(int alpha, int beta, int depth, int ply, bool allowNull, 
     const bool pvNode = beta - alpha > 1;
     const uint64_t key = board.Key();
     int hashMove = 0;
-    if (const TEntry* e = Probe(key)) {
-        hashMove = e->Move;
-        if (!pvNode && e->Depth >= depth) {
-            int score = e->Score;
+    if (TTableEntry e; m_Table->Probe(key, e)) {
+        hashMove = e.Move;
+        if (!pvNode && e.Depth >= depth) {
+            int score = e.Score;
             if (score > kMateBound)
                 score -= ply;
             else if (score < -kMateBound)
                 score += ply;
-            if (e->Flag == kExact || (e->Flag == kLower && score >= beta) || (e->Flag == kUpper && score <= alpha))
+            if (e.Flag == kExact || (e.Flag == kLower && score >= beta) || (e.Flag == kUpper && score <= alpha))
                 return score;
         }
     }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "EngineBoard.h"
+#include "Table.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // What a go command asks for. Times are milliseconds, increments whole seconds.
@@ -80,8 +82,11 @@ public:
     // Gives the transposition table room for entries (rounded down to a power
     // of two) and clears it; false, leaving it as it was, when the memory is not there.
     bool Resize(size_t entries);
-    static constexpr size_t kEntryBytes = 16;
-    size_t TableEntries() const { return m_Table.size(); }
+    static constexpr size_t kEntryBytes = TTranspositionTable::kEntryBytes;
+    size_t TableEntries() const { return m_Table->Entries(); }
+    // Makes this search a helper of main: it shares main's table (and leaves
+    // counting the table's age to main), so that what either finds serves both.
+    void ShareTableOf(const TSearch& main);
 
     // Arms a new search: must be called before Run, on the thread that will
     // later call Stop and PonderHit, so that no early signal is lost.
@@ -101,15 +106,6 @@ public:
     uint64_t Nodes() const { return m_Nodes; }
 
 private:
-    struct TEntry {
-        uint64_t Key;
-        int16_t Score;
-        int16_t Depth;
-        uint16_t Move;
-        uint8_t Flag;
-        uint8_t Age;
-    };
-    static_assert(sizeof(TEntry) == kEntryBytes);
     enum : uint8_t { kNone, kExact, kLower, kUpper };
 
     int Root(int depth, int alpha, int beta);
@@ -124,16 +120,16 @@ private:
     void CheckLimits();
     void ArmLimits(int64_t from);
     void Report(int depth, int score, int bound);
-    TEntry* Probe(uint64_t key);
     void Store(uint64_t key, int depth, int score, int flag, int move, int ply);
 
-    std::vector<TEntry> m_Table;
+    std::shared_ptr<TTranspositionTable> m_Table;
+    bool m_Helper = false;
+    uint8_t m_Age = 0; // the table's age for this search
     int m_Killers[kMaxPly][2] = {};
     int m_History[256][256] = {};
     int m_CounterMoves[256][256] = {}; // the reply that refuted a move, by the move's squares
     int m_MoveAt[kMaxPly] = {}; // the move made at each ply of the current line (0: null move)
     int m_EvalAt[kMaxPly] = {}; // the static evaluation at each ply (when not in check)
-    uint8_t m_Age = 0;
     int m_RootDepth = 0;
     int m_RootScore = 0;
     int m_Pv[kMaxPly][kMaxPly] = {};

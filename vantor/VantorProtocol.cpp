@@ -17,6 +17,7 @@ namespace {
 // with (as many entries as the constructor's default) and the largest it takes.
 constexpr int64_t kDefaultHashMb = 16;
 constexpr int64_t kMaxHashMb = 4096;
+constexpr int64_t kMaxThreads = 64;
 
 std::vector<std::string> Words(const std::string& line)
 {
@@ -172,20 +173,32 @@ bool TVantorProtocol::HandleLine(const std::string& line)
         Say("option name Ponder type check default false");
         Say("option name Hash type spin default " + std::to_string(kDefaultHashMb) + " min 1 max "
             + std::to_string(kMaxHashMb));
+        Say("option name Threads type spin default 1 min 1 max " + std::to_string(kMaxThreads));
         Say("uciok");
     } else if (command == "setoption") {
         // setoption name NAME value VALUE
-        int64_t mb = 0;
+        int64_t n = 0;
         const bool named = words.size() == 5 && words[1] == "name" && words[3] == "value";
         if (named && words[2] == "Ponder" && (words[4] == "true" || words[4] == "false"))
             m_Ponder = words[4] == "true";
-        else if (named && words[2] == "Hash" && ToInt(words[4], mb) && mb >= 1 && mb <= kMaxHashMb) {
-            if (!m_Search->Resize(static_cast<size_t>(mb) * 1024 * 1024 / TSearch::kEntryBytes))
+        else if (named && words[2] == "Hash" && ToInt(words[4], n) && n >= 1 && n <= kMaxHashMb) {
+            if (!m_Search->Resize(static_cast<size_t>(n) * 1024 * 1024 / TSearch::kEntryBytes))
                 Say("info string not enough memory for Hash " + words[4] + ", kept as it was");
+            for (auto& helper : m_Helpers)
+                helper->ShareTableOf(*m_Search);
+        } else if (named && words[2] == "Threads" && ToInt(words[4], n) && n >= 1 && n <= kMaxThreads) {
+            m_Helpers.resize(static_cast<size_t>(n - 1));
+            for (auto& helper : m_Helpers)
+                if (!helper) {
+                    helper = std::make_unique<TSearch>(1);
+                    helper->ShareTableOf(*m_Search);
+                }
         } else
             Say("info string unsupported option: " + line);
     } else if (command == "ucinewgame") {
         m_Search->Clear();
+        for (auto& helper : m_Helpers)
+            helper->Clear();
         TccPosition start;
         m_Board.SetPosition(start);
     } else if (command == "fen") {
@@ -293,7 +306,22 @@ void TVantorProtocol::Go(const std::vector<std::string>& words)
 
     m_Search->Prepare();
     m_Thread = std::thread([this, limits, board = m_Board]() mutable {
+        // Helpers search the same position until the main search has its answer.
+        std::vector<TEngineBoard> boards(m_Helpers.size(), board);
+        std::vector<std::thread> helpers;
+        for (size_t i = 0; i < m_Helpers.size(); ++i) {
+            m_Helpers[i]->Prepare();
+            helpers.emplace_back([this, i, &boards] {
+                TSearchLimits endless;
+                endless.Infinite = true;
+                m_Helpers[i]->Run(boards[i], endless);
+            });
+        }
         const TSearchResult result = m_Search->Run(board, limits);
+        for (size_t i = 0; i < helpers.size(); ++i) {
+            m_Helpers[i]->Stop();
+            helpers[i].join();
+        }
         Say(BestMoveText(result));
     });
 }

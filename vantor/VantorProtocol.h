@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Protocol text of the search's reports: "info depth ...", "info currmove ..."
 // and "bestmove ..." lines, without their line ends.
@@ -45,6 +46,8 @@ private:
     std::mutex m_OutputMutex;
     TEngineBoard m_Board;
     std::unique_ptr<TSearch> m_Search;
+    // With Threads above 1: searches that share the main one's table and run beside it.
+    std::vector<std::unique_ptr<TSearch>> m_Helpers;
     std::thread m_Thread;
     bool m_Ponder = false;
 };

@@ -1,6 +1,6 @@
 // The evaluation: colour and wing symmetry, its leaf sum, and the endings it scales down.
-#include "EngineBoard.h"
 #include "Evaluation.h"
+#include "EngineBoard.h"
 #include "TestPositions.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <sstream>
 
 namespace {
 
@@ -158,21 +159,53 @@ TEST_F(ProtocolTest, Handshake)
     EXPECT_EQ(Lines.WaitFor("id author").substr(0, 10), "id author ");
     EXPECT_EQ(Lines.WaitFor("option"), "option name Ponder type check default false");
     EXPECT_EQ(Lines.WaitFor("option"), "option name Hash type spin default 16 min 1 max 4096");
+    EXPECT_EQ(Lines.WaitFor("option"), "option name Threads type spin default 1 min 1 max 64");
     EXPECT_EQ(Lines.WaitFor("uciok"), "uciok");
     Engine.HandleLine("isready");
     EXPECT_EQ(Lines.WaitFor("readyok"), "readyok");
     Engine.HandleLine("setoption name Ponder value true");
     Engine.HandleLine("setoption name Hash value 1");
-    Engine.HandleLine("setoption name Threads value 2");
-    EXPECT_EQ(Lines.WaitFor("info string"), "info string unsupported option: setoption name Threads value 2")
+    Engine.HandleLine("setoption name Threads value 1");
+    Engine.HandleLine("setoption name Contempt value 20");
+    EXPECT_EQ(Lines.WaitFor("info string"), "info string unsupported option: setoption name Contempt value 20")
         << "the sound options are taken without a word";
-    for (const char* bad : {"0", "4097", "many", "-5"}) {
-        Engine.HandleLine(std::string("setoption name Hash value ") + bad);
-        EXPECT_EQ(Lines.WaitFor("info string"),
-            std::string("info string unsupported option: setoption name Hash value ") + bad);
+    for (const char* bad : {"Hash value 0", "Hash value 4097", "Hash value many", "Hash value -5", "Threads value 0",
+             "Threads value 65", "Threads value two"}) {
+        Engine.HandleLine(std::string("setoption name ") + bad);
+        EXPECT_EQ(Lines.WaitFor("info string"), std::string("info string unsupported option: setoption name ") + bad);
     }
     Engine.HandleLine("go depth 3");
     EXPECT_NE(Lines.WaitFor("bestmove"), "") << "a search with the smaller table";
+}
+
+TEST_F(ProtocolTest, SeveralThreadsAnswerWithALegalMoveAndStopWhenTold)
+{
+    Engine.HandleLine("setoption name Threads value 3");
+    Engine.HandleLine("setoption name Hash value 2"); // the helpers follow the new table
+    for (const char* moves : {"", "h2e2 h9g7 h0g2"}) {
+        Engine.HandleLine(std::string("position startpos moves ") + moves);
+        Engine.HandleLine("go depth 7");
+        const std::string best = Lines.WaitFor("bestmove");
+        ASSERT_NE(best, "") << moves;
+        TccPosition pos;
+        std::istringstream played(moves);
+        for (std::string m; played >> m;)
+            pos.AppendMove(MoveOf(m));
+        const int m = MoveOf(MoveOfBest(best));
+        EXPECT_TRUE(pos.IsLegalMove(SrcOf(m), DstOf(m))) << best;
+    }
+    Engine.HandleLine("ucinewgame");
+    Engine.HandleLine("position startpos");
+    Engine.HandleLine("go infinite");
+    Engine.HandleLine("stop");
+    const std::string best = Lines.WaitFor("bestmove");
+    ASSERT_NE(best, "");
+    TccPosition start;
+    const int m = MoveOf(MoveOfBest(best));
+    EXPECT_TRUE(start.IsLegalMove(SrcOf(m), DstOf(m))) << best;
+    Engine.HandleLine("setoption name Threads value 1");
+    Engine.HandleLine("go depth 3");
+    EXPECT_NE(Lines.WaitFor("bestmove"), "") << "back to one thread";
 }
 
 TEST_F(ProtocolTest, AnswersIsReadyAndStopDuringAnInfiniteSearch)
