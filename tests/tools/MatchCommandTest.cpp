@@ -173,7 +173,9 @@ TEST(Match, OpeningsFileWithMoveLinesAndFens)
     QTemporaryDir dir;
     const QString openings = WriteFile(dir, "openings.txt",
         "# two openings\n"
-        "h2e2 h9g7 # \xE7\x82\xAE\xE4\xBA\x8C\xE5\xB9\xB3\xE4\xBA\x94 \xE9\xA9\xAC" "8\xE8\xBF\x9B" "7\n"
+        "h2e2 h9g7 # \xE7\x82\xAE\xE4\xBA\x8C\xE5\xB9\xB3\xE4\xBA\x94 \xE9\xA9\xAC"
+        "8\xE8\xBF\x9B"
+        "7\n"
         "\n"
         "3k5/9/9/9/9/9/9/9/4R4/4K4 w # a rook up\n");
     const QString pgn = dir.filePath("games.pgn");
