@@ -19,6 +19,7 @@ TEngineBoard::TEngineBoard()
         for (int sq = 0; sq < 256; ++sq) {
             m_Zobrist[p][sq] = p < 16 ? 0 : KeyTableValue(KeyRow(p), sq);
             m_Psq[p][sq] = p < 16 ? 0 : static_cast<int16_t>(PieceSquareValue(p, sq));
+            m_LatePsq[p][sq] = p < 16 ? 0 : static_cast<int16_t>(LatePieceSquareValue(p, sq));
         }
     m_SideKey = KeySideValue();
     m_Stack.reserve(1024);
@@ -29,10 +30,12 @@ void TEngineBoard::Recompute()
 {
     m_Key = GetBookKeys(Pos.m_Pieces.data(), Pos.m_Side).Key;
     m_RootInCheck = Pos.IsInCheck(Pos.m_Side);
-    m_EvalRed = 0;
+    m_EvalRed = m_LateRed = 0;
     for (int p = 16; p < 48; ++p)
-        if (Pos.m_Pieces[p])
+        if (Pos.m_Pieces[p]) {
             m_EvalRed += m_Psq[p][Pos.m_Pieces[p]];
+            m_LateRed += m_LatePsq[p][Pos.m_Pieces[p]];
+        }
 }
 
 void TEngineBoard::SetPosition(const TccPosition& pos)
@@ -57,9 +60,11 @@ unsigned int TEngineBoard::Make(int move)
     m_Stack.push_back({m_Key, q != 0, false});
     m_Key ^= m_Zobrist[p][s] ^ m_Zobrist[p][d] ^ m_SideKey;
     m_EvalRed += m_Psq[p][d] - m_Psq[p][s];
+    m_LateRed += m_LatePsq[p][d] - m_LatePsq[p][s];
     if (q) {
         m_Key ^= m_Zobrist[q][d];
         m_EvalRed -= m_Psq[q][d];
+        m_LateRed -= m_LatePsq[q][d];
     }
     Pos.m_Side = 1 - Pos.m_Side;
     m_Stack.back().GaveCheck = Pos.IsInCheck(Pos.m_Side);
@@ -73,8 +78,11 @@ void TEngineBoard::Unmake(int move, unsigned int captured)
     const int s = SrcOf(move), d = DstOf(move);
     const int p = Pos.m_Squares[s];
     m_EvalRed -= m_Psq[p][d] - m_Psq[p][s];
-    if (captured)
+    m_LateRed -= m_LatePsq[p][d] - m_LatePsq[p][s];
+    if (captured) {
         m_EvalRed += m_Psq[captured][d];
+        m_LateRed += m_LatePsq[captured][d];
+    }
     m_Key = m_Stack.back().Key;
     m_Stack.pop_back();
 }
@@ -125,7 +133,7 @@ bool TEngineBoard::HasPieces() const
 
 int TEngineBoard::Evaluate() const
 {
-    int red = m_EvalRed + LeafEval(Pos, DefaultWeights());
+    int red = m_EvalRed + LeafEval(Pos, DefaultWeights(), m_LateRed);
     red = red * DrawScale(Pos, red) / 16;
     return Pos.m_Side == 0 ? red : -red;
 }

@@ -38,8 +38,9 @@ public:
     // values kept with every move, the leaf terms counted here, and the scale
     // of an ending the side ahead cannot win.
     int Evaluate() const;
-    // The square values alone, from the side to move's view.
+    // The square values alone, from the side to move's view, and their late part.
     int MaterialEval() const { return Pos.m_Side == 0 ? m_EvalRed : -m_EvalRed; }
+    int LateMaterialEval() const { return Pos.m_Side == 0 ? m_LateRed : -m_LateRed; }
     // True when the side to move is in check (known since the move that led here).
     bool InCheck() const { return m_Stack.empty() ? m_RootInCheck : m_Stack.back().GaveCheck; }
     // True when the side to move has a rook, knight or cannon (null-move safety).
@@ -58,9 +59,11 @@ private:
 
     uint64_t m_Key = 0;
     int m_EvalRed = 0;
+    int m_LateRed = 0;
     bool m_RootInCheck = false;
     std::vector<TUndo> m_Stack; // one entry per position before the current one
     uint64_t m_Zobrist[48][256];
     int16_t m_Psq[48][256];
+    int16_t m_LatePsq[48][256];
     uint64_t m_SideKey;
 };

@@ -2,18 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace {
 
 constexpr int kMaterial[7] = {0, 200, 200, 400, 900, 450, 100};
 
-constexpr int kWeights[kWeightCount] = {
+constexpr int kWeights[] = {
 #include "EvalWeights.inc"
 };
+static_assert(std::size(kWeights) == kWeightCount, "EvalWeights.inc holds one value per weight");
 
 // Full values per kind and red square with the default weights, built once.
 struct TValues {
     std::array<std::array<int16_t, 256>, 7> Red {};
+    std::array<std::array<int16_t, 256>, 7> LateRed {};
     TValues()
     {
         for (int kind = 0; kind < 7; ++kind)
@@ -21,7 +24,9 @@ struct TValues {
                 const int r = sq >> 4, f = sq & 15;
                 if (r < 3 || r > 12 || f < 3 || f > 11)
                     continue;
-                Red[kind][sq] = static_cast<int16_t>(kWeights[PstIndex(16 + (kind == 0 ? 0 : 2 * kind - 1), sq)]);
+                const int piece = 16 + (kind == 0 ? 0 : 2 * kind - 1);
+                Red[kind][sq] = static_cast<int16_t>(kWeights[PstIndex(piece, sq)]);
+                LateRed[kind][sq] = static_cast<int16_t>(kWeights[LatePstIndex(piece, sq)]);
             }
     }
 };
@@ -66,11 +71,11 @@ int Lateness(const TccPosition& pos)
     return kLateMax - std::min(phase, kLateMax);
 }
 
-int LeafEval(const TccPosition& pos, std::span<const int, kWeightCount> weights)
+int LeafEval(const TccPosition& pos, std::span<const int, kWeightCount> weights, int lateSquares)
 {
     TWeightedSum sum {weights};
     LeafFeatures(pos, sum);
-    return sum.Plain + sum.Late * Lateness(pos) / kLateMax;
+    return sum.Plain + (sum.Late + lateSquares) * Lateness(pos) / kLateMax;
 }
 
 int DrawScale(const TccPosition& pos, int redScore)
@@ -109,6 +114,19 @@ int PieceSquareValue(int piece, int sq)
     if (PieceSide(piece) == 0)
         return Values().Red[kind][sq];
     return -Values().Red[kind][254 - sq];
+}
+
+int LatePieceSquareValue(int piece, int sq)
+{
+    if (piece < 16 || piece > 47 || sq < 0 || sq > 254)
+        return 0;
+    const int r = sq >> 4, f = sq & 15;
+    if (r < 3 || r > 12 || f < 3 || f > 11)
+        return 0;
+    const int kind = PieceKind(piece);
+    if (PieceSide(piece) == 0)
+        return Values().LateRed[kind][sq];
+    return -Values().LateRed[kind][254 - sq];
 }
 
 int KindValue(int kind)

@@ -30,7 +30,10 @@ enum TEvalWeight : int {
     kWeightLinkedPawns, // two crossed pawns side by side
     kWeightTwoRooks,
     kWeightKnightAndCannon,
-    kWeightCount
+    kWeightAttackSquared, // the square of the attackers next to the other palace (five at most)
+    kWeightAttackWithoutAdvisors, // those attackers per advisor the other side lacks
+    kWeightLatePst, // the square values' change from the middle game to the ending, as kWeightPst
+    kWeightCount = kWeightLatePst + 350
 };
 
 // The weights the engine plays with.
@@ -41,23 +44,30 @@ std::span<const int, kWeightCount> DefaultWeights();
 constexpr int kLateMax = 32;
 int Lateness(const TccPosition& pos);
 
-// Index of the square weight of a piece number on a square.
+// Index of the square weight of a piece number on a square, and of its late part.
 int PstIndex(int piece, int sq);
+inline int LatePstIndex(int piece, int sq)
+{
+    return kWeightLatePst + PstIndex(piece, sq) - kWeightPst;
+}
 
 // Receives the leaf features of a position: Add for plain ones, AddLate for
 // those scaled by Lateness / kLateMax. Values are red's count minus black's.
 template <class TSink> void LeafFeatures(const TccPosition& pos, TSink& sink);
 
-// The leaf part of the evaluation (everything but the square weights), from red's view.
-int LeafEval(const TccPosition& pos, std::span<const int, kWeightCount> weights);
+// The leaf part of the evaluation (everything but the square weights), from
+// red's view; lateSquares, the late parts of the square weights, is scaled with it.
+int LeafEval(const TccPosition& pos, std::span<const int, kWeightCount> weights, int lateSquares = 0);
 
 // Sixteenths of the evaluation kept in an ending the side ahead (by the sign of
 // redScore) cannot win by force; 16 in every other position.
 int DrawScale(const TccPosition& pos, int redScore);
 
 // Value of piece number p (16..47) standing on square sq with the default
-// weights, positive for red's pieces and negative for black's.
+// weights, positive for red's pieces and negative for black's; and the late
+// part of that value, counted as the pieces come off.
 int PieceSquareValue(int piece, int sq);
+int LatePieceSquareValue(int piece, int sq);
 
 // Material of a kind (0 king .. 6 pawn) alone, for move ordering and exchanges.
 int KindValue(int kind);

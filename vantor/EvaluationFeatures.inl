@@ -2,6 +2,8 @@
 
 #include "rules/ccMoveTables.h"
 
+#include <algorithm>
+
 namespace EvalDetail {
 
 // Bits set in a line's mask (ten bits at most), without relying on a
@@ -92,6 +94,9 @@ void SideFeatures(const TccPosition& pos, int side, int sign, TSink& sink)
             sink.Add(other ? kWeightRookHalfOpenFile : kWeightRookOpenFile, sign);
     }
 
+    const int missingAdvisors = 2 - PieceCount(pos, 1 - side, 1, 2);
+    const int missingBishops = 2 - PieceCount(pos, 1 - side, 3, 4);
+
     // Against the other king.
     const int king = pieces[oppTag];
     if (king) {
@@ -127,11 +132,13 @@ void SideFeatures(const TccPosition& pos, int side, int sign, TSink& sink)
         }
         for (int i = 0; i < 4; ++i)
             sink.Add(kWeightNearKing + i, sign * near[i]);
+        // Attackers together count for more than each alone, and more still without advisors.
+        const int together = std::min(5, near[0] + near[1] + near[2] + near[3]);
+        sink.Add(kWeightAttackSquared, sign * together * together);
+        sink.Add(kWeightAttackWithoutAdvisors, sign * together * missingAdvisors);
     }
 
     // Attackers against missing defenders.
-    const int missingAdvisors = 2 - PieceCount(pos, 1 - side, 1, 2);
-    const int missingBishops = 2 - PieceCount(pos, 1 - side, 3, 4);
     const int attackers[3] = {rooks, knights, cannons};
     for (int i = 0; i < 3; ++i) {
         sink.Add(kWeightMissingAdvisor + i, sign * missingAdvisors * attackers[i]);

@@ -11,12 +11,12 @@
 
 namespace {
 
-int EvalFromScratch(const TccPosition& pos)
+int EvalFromScratch(const TccPosition& pos, int (*value)(int, int) = PieceSquareValue)
 {
     int red = 0;
     for (int p = 16; p < 48; ++p)
         if (pos.m_Pieces[p])
-            red += PieceSquareValue(p, pos.m_Pieces[p]);
+            red += value(p, pos.m_Pieces[p]);
     return pos.m_Side == 0 ? red : -red;
 }
 
@@ -37,7 +37,10 @@ TEST(EngineBoard, KeyAndEvaluationFollowEveryMove)
             made.emplace_back(move, board.Make(move));
             ASSERT_EQ(board.Key(), GetBookKeys(board.Pos.m_Pieces.data(), board.Pos.m_Side).Key);
             ASSERT_EQ(board.MaterialEval(), EvalFromScratch(board.Pos));
-            int red = (board.Pos.m_Side == 0 ? 1 : -1) * board.MaterialEval() + LeafEval(board.Pos, DefaultWeights());
+            ASSERT_EQ(board.LateMaterialEval(), EvalFromScratch(board.Pos, LatePieceSquareValue));
+            const int toRed = board.Pos.m_Side == 0 ? 1 : -1;
+            int red = toRed * board.MaterialEval()
+                + LeafEval(board.Pos, DefaultWeights(), toRed * board.LateMaterialEval());
             red = red * DrawScale(board.Pos, red) / 16;
             ASSERT_EQ(board.Evaluate(), board.Pos.m_Side == 0 ? red : -red);
         }

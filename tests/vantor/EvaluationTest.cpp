@@ -90,7 +90,7 @@ TEST(Evaluation, TheLeafSumIsTheWeightedFeatures)
         LeafFeatures(pos, sink);
         EXPECT_EQ(LeafEval(pos, DefaultWeights()), sink.Plain + sink.Late * Lateness(pos) / kLateMax) << fen;
     }
-    for (int i = kWeightMobility; i < kWeightCount; ++i)
+    for (int i = kWeightMobility; i < kWeightLatePst; ++i)
         EXPECT_GT(seen[i], 0) << "weight " << i << " has a feature that some position shows";
 }
 

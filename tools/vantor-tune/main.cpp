@@ -77,8 +77,10 @@ void AddSample(TSamples& samples, TccPosition& pos, float result)
     TCollector c;
     c.LateScale = static_cast<float>(Lateness(pos)) / kLateMax;
     for (int p = 16; p < 48; ++p)
-        if (pos.m_Pieces[p])
+        if (pos.m_Pieces[p]) {
             c.Add(PstIndex(p, pos.m_Pieces[p]), PieceSide(p) == 0 ? 1 : -1);
+            c.AddLate(LatePstIndex(p, pos.m_Pieces[p]), PieceSide(p) == 0 ? 1 : -1);
+        }
     LeafFeatures(pos, c);
     TSample s {static_cast<uint32_t>(samples.Features.size()), 0, result};
     for (const auto& [index, value] : c.Values)
@@ -163,21 +165,29 @@ double FitK(const TSamples& s, const std::vector<double>& w)
     return (lo + hi) / 2;
 }
 
+void WriteSquares(std::ofstream& out, const std::vector<double>& w, int first, const char* part)
+{
+    const char* kinds[] = {"king", "advisor", "bishop", "knight", "rook", "cannon", "pawn"};
+    for (int k = 0; k < 7; ++k) {
+        out << "// " << kinds[k] << part
+            << ": rows from black's back rank to red's, files from the wing to the middle\n";
+        for (int r = 0; r < 10; ++r)
+            for (int f = 0; f < 5; ++f)
+                out << std::lround(w[first + k * 50 + r * 5 + f]) << (f < 4 ? ", " : ",\n");
+    }
+}
+
 void WriteWeights(const std::string& file, const std::vector<double>& w)
 {
     std::ofstream out(file);
     out << "// The evaluation's weights, in the order of TEvalWeight. Written by vantor-tune.\n";
-    const char* kinds[] = {"king", "advisor", "bishop", "knight", "rook", "cannon", "pawn"};
-    for (int k = 0; k < 7; ++k) {
-        out << "// " << kinds[k] << ": rows from black's back rank to red's, files from the wing to the middle\n";
-        for (int r = 0; r < 10; ++r) {
-            for (int f = 0; f < 5; ++f)
-                out << std::lround(w[kWeightPst + k * 50 + r * 5 + f]) << (f < 4 ? ", " : ",\n");
-        }
-    }
+    WriteSquares(out, w, kWeightPst, "");
     out << "// the leaf terms\n";
-    for (int i = kWeightMobility; i < kWeightCount; ++i)
-        out << std::lround(w[i]) << (i + 1 < kWeightCount ? ", " : ",\n");
+    for (int i = kWeightMobility; i < kWeightAttackSquared; ++i)
+        out << std::lround(w[i]) << (i + 1 < kWeightAttackSquared ? ", " : ",\n");
+    out << "// attackers together, attackers without advisors\n";
+    out << std::lround(w[kWeightAttackSquared]) << ", " << std::lround(w[kWeightAttackWithoutAdvisors]) << ",\n";
+    WriteSquares(out, w, kWeightLatePst, ", late part");
 }
 
 } // namespace
