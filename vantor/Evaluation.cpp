@@ -103,7 +103,10 @@ int DrawScale(const TccPosition& pos, int redScore)
     return 16;
 }
 
-int PieceSquareValue(int piece, int sq)
+namespace {
+
+// A square value of the default weights from one of the tables by kind and red square.
+int SquareValue(const std::array<std::array<int16_t, 256>, 7>& red, int piece, int sq)
 {
     if (piece < 16 || piece > 47 || sq < 0 || sq > 254)
         return 0; // off the board (255 has no turned square)
@@ -111,22 +114,19 @@ int PieceSquareValue(int piece, int sq)
     if (r < 3 || r > 12 || f < 3 || f > 11)
         return 0;
     const int kind = PieceKind(piece);
-    if (PieceSide(piece) == 0)
-        return Values().Red[kind][sq];
-    return -Values().Red[kind][254 - sq];
+    return PieceSide(piece) == 0 ? red[kind][sq] : -red[kind][254 - sq];
+}
+
+} // namespace
+
+int PieceSquareValue(int piece, int sq)
+{
+    return SquareValue(Values().Red, piece, sq);
 }
 
 int LatePieceSquareValue(int piece, int sq)
 {
-    if (piece < 16 || piece > 47 || sq < 0 || sq > 254)
-        return 0;
-    const int r = sq >> 4, f = sq & 15;
-    if (r < 3 || r > 12 || f < 3 || f > 11)
-        return 0;
-    const int kind = PieceKind(piece);
-    if (PieceSide(piece) == 0)
-        return Values().LateRed[kind][sq];
-    return -Values().LateRed[kind][254 - sq];
+    return SquareValue(Values().LateRed, piece, sq);
 }
 
 int KindValue(int kind)
