@@ -2,15 +2,18 @@
 // the owner does, the second how the output is split into reads; the rest is
 // what the engine writes. It goes through the line cutter (checked against a
 // plain model of the same rules), every dialect's translation with both rank
-// numberings, the line reader, and the driver on a channel in memory.
+// numberings, the line reader, the info-line record (a line read as a record
+// writes and reads back as the same record), and the driver on a channel in memory.
 #include "FuzzChecks.h"
 
 #include "engine/EngineDriver.h"
 #include "engine/EngineLineCutter.h"
 #include "rules/ccMoveTables.h"
+#include "search/EngineInfo.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -82,6 +85,21 @@ void CheckLine(const TEngineLine& line, std::string_view raw)
     Require(line.Text.size() <= raw.size() * 3 / 2 + 8, "translation does not blow a line up");
 }
 
+// The record of an info line, when it is one, survives writing and reading.
+void CheckInfo(const std::string& text)
+{
+    std::string error;
+    const std::optional<TEngineInfo> info = ParseInfoLine(text, &error);
+    if (!info) {
+        Require(!error.empty(), "a line not read says why");
+        return;
+    }
+    const std::string written = WriteInfoLine(*info);
+    const std::optional<TEngineInfo> again = ParseInfoLine(written);
+    Require(again.has_value() && *again == *info, "a record written and read again is the same record");
+    Require(WriteInfoLine(*again) == written, "a record is written one way");
+}
+
 void CheckRaw(const std::string& raw)
 {
     Require(raw.size() <= TEngineLineCutter::MaxLine, "no line is longer than 4,095 bytes");
@@ -108,12 +126,16 @@ void CutAndTranslate(std::string_view output, uint8_t seed)
 
     for (const std::string& raw : lines) {
         CheckRaw(raw);
+        CheckInfo(raw);
         for (const auto kind : {TEngineDialect::Vantor, TEngineDialect::Uci, TEngineDialect::Ucci})
             for (const bool fromOne : {false, true}) {
                 TEngineDialect dialect(kind);
                 dialect.SetRanksFromOne(fromOne);
-                const TEngineLine line = ParseEngineLine(dialect.Incoming(raw));
+                const std::string text = dialect.Incoming(raw);
+                const TEngineLine line = ParseEngineLine(text);
                 CheckLine(line, raw);
+                if (line.Kind == TEngineLineKind::Info)
+                    CheckInfo(text);
                 if (line.Move != 0 && dialect.RanksFromOne())
                     Require(raw.find(TEngineDialect::ShiftMoveWord(line.MoveText, +1)) != std::string::npos,
                         "a move read from an engine counting from one is its word one rank lower");

@@ -3,6 +3,8 @@
 #include "EngineBoard.h"
 #include "Table.h"
 
+#include "search/EngineInfo.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -29,15 +31,9 @@ struct TSearchResult {
     int PonderMove = 0; // 0 when there is no predicted reply
 };
 
-// A score from the side to move's view: centipawns, or the number of moves to
-// a mate (positive when the side to move mates, negative when it is mated).
-struct TSearchScore {
-    bool IsMate = false;
-    int Value = 0;
-};
-
-// Whether a score is exact or only a bound, as an aspiration window failure gives.
-enum class TScoreBound { Exact, Lower, Upper };
+// A score from the side to move's view, as the front end reads it (TScoreBound
+// comes from the same place).
+using TSearchScore = TEngineScore;
 
 // What the search reports after each iteration, and when an iteration's score
 // falls outside its window (the score is then a bound and the same depth is

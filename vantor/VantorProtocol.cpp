@@ -71,19 +71,17 @@ bool BoardIsSound(const std::string& board)
 
 std::string InfoText(const TSearchInfo& info)
 {
-    std::string s = "info depth " + std::to_string(info.Depth) + " score ";
-    s += info.Score.IsMate ? "mate " + std::to_string(info.Score.Value) : std::to_string(info.Score.Value);
-    if (info.Bound == TScoreBound::Lower)
-        s += " lowerbound";
-    else if (info.Bound == TScoreBound::Upper)
-        s += " upperbound";
-    s += " time " + std::to_string(info.TimeMs) + " nodes " + std::to_string(info.Nodes) + " nps "
-        + std::to_string(info.Nps()) + " pv";
-    for (int move : info.Pv) {
-        s += ' ';
-        s += TccPosition::MoveToIccs(move);
-    }
-    return s;
+    TEngineInfo line;
+    line.Depth = info.Depth;
+    line.Score = info.Score;
+    line.Bound = info.Bound;
+    line.TimeMs = info.TimeMs;
+    line.Nodes = info.Nodes;
+    line.Nps = info.Nps();
+    line.Pv.emplace();
+    for (int move : info.Pv)
+        line.Pv->push_back(TccPosition::MoveToIccs(move));
+    return WriteInfoLine(line);
 }
 
 std::string CurrentMoveText(const TCurrentMove& current)

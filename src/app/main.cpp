@@ -1,10 +1,14 @@
 // The program entry: one copy per program folder, then the main window.
 #include "app/Application.h"
-#include "app/DataModule.h"
 #include "app/OneInstance.h"
 #include "board/ccResource.h"
+#include "connector/ConnConfig.h"
 #include "connector/QtTimers.h"
 #include "connector/x11/X11Screen.h"
+#include "db/Sqlite.h"
+#include "settings/ProgramFiles.h"
+#include "settings/SettingsFile.h"
+#include "settings/WindowStateStore.h"
 #include "ui/Prompt.h"
 #include "ui/frmMain.h"
 
@@ -16,6 +20,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -53,24 +58,46 @@ int main(int argc, char** argv)
         } catch (const std::exception& e) {
             prompt.ErrorBox(QString::fromStdString(e.what()));
         }
-        // The settings store first; it lives until the very end (its
-        // destructor writes the two settings the run may have changed).
-        TdmMain dm(programFolder);
+        // What outlives a run, first; it lives until the very end (the
+        // settings file writes back the two settings the run may have changed).
+        const TProgramFiles files {programFolder.toStdString()};
+        TSettingsFile settings(files.SettingsFile());
+        TWindowStateStore store(files.WindowStateFile());
+        TWindowState state;
+        std::unique_ptr<TSqliteDatabase> schemes;
         try {
-            dm.DataModuleCreate();
+            settings.Read();
+            state = store.Open();
+            schemes = OpenSchemeDatabase(files.SchemeFile().string());
+            MakeLogFolder(files.LogFolder());
+            // The last step: a start cut short above writes nothing back.
+            settings.EnableWriteBack();
         } catch (const std::exception& e) {
             prompt.ErrorBox(QString::fromStdString(e.what()));
         }
+        state.YtAuto = settings.YtAuto;
+        state.BookAuto = settings.BookAuto;
         // The link with another program on this display (outliving the window
         // that uses it); its errors go to the error box.
         TX11Screen screen;
         TQtTimerService linkTimers;
         linkTimers.OnError = [&prompt](const std::exception& e) { prompt.ErrorBox(QString::fromUtf8(e.what())); };
-        TfrmMain frmMain(programFolder, &resource, dm.Settings, &prompt);
+        TfrmMain frmMain(programFolder, &resource, settings.Engine, &prompt);
         prompt.SetParent(&frmMain);
         prompt.SetStartFolder(programFolder);
-        frmMain.SetUpLink(screen, linkTimers, dm.Connect());
-        frmMain.RestoreState(dm);
+        frmMain.SetUpLink(screen, linkTimers, schemes.get());
+        frmMain.ApplyState(state);
+        // The window's state when it closes: the two settings for the
+        // write-back, the rest into the store.
+        QObject::connect(&frmMain, &TfrmMain::StateToStore, &app, [&](const TWindowState& closing) {
+            settings.YtAuto = closing.YtAuto;
+            settings.BookAuto = closing.BookAuto;
+            try {
+                store.Save(closing);
+            } catch (const std::exception& e) {
+                prompt.ErrorBox(QString::fromUtf8(e.what()));
+            }
+        });
         // "加载引擎失败!" has been shown: the program ends. Queued, so that a
         // start that fails at once still ends the event loop.
         QObject::connect(

@@ -502,11 +502,28 @@ void FlushToDisk(const std::string& path)
     }
 }
 
-std::string Format(int id, int a = 0, int b = 0, int c = 0, int d = 0, int e = 0, int f = 0)
+std::string Format(const char* format, int a = 0, int b = 0, int c = 0, int d = 0, int e = 0, int f = 0, int g = 0)
 {
     char text[512];
-    std::snprintf(text, sizeof text, LoadStr(id), a, b, c, d, e, f);
+    std::snprintf(text, sizeof text, format, a, b, c, d, e, f, g);
     return text;
+}
+
+std::string Format(int id, int a = 0, int b = 0, int c = 0, int d = 0, int e = 0, int f = 0)
+{
+    return Format(LoadStr(id), a, b, c, d, e, f);
+}
+
+// The last line of a run: files and games each counted by its own name.
+constexpr const char* SummaryFormat
+    = "   %d个棋谱文件, %d局棋, 失败%d局, 成功%d局, 忽略%d局.开局库共有%d个局面, %d个着发.";
+
+// Removes the book a run created and then had nothing to write into.
+void RemoveNewBook(std::unique_ptr<TBookFile>& book, const std::string& path)
+{
+    book.reset();
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
 }
 
 std::string FormatText(int id, const std::string& value)
@@ -566,8 +583,12 @@ TBookMaker::TOutcome TBookMaker::Run(const TBookMakeSettings& settings)
     book->Database().Exec("PRAGMA synchronous=OFF");
     Say(LoadStr(4001));
     const std::vector<std::string> files = ListGameFiles(settings.Folder, settings.IncludeSubDirs);
-    if (files.empty())
+    if (files.empty()) {
+        RemoveNewBook(book, settings.BookPath);
+        Error = "棋谱目录(" + settings.Folder + ")中没有pgn或xqf棋谱文件，没有制作开局库。";
+        Say(Error);
         return omNoFiles;
+    }
     const auto start = std::chrono::steady_clock::now();
     Files = static_cast<int>(files.size());
     TccBook builder;
@@ -612,6 +633,14 @@ TBookMaker::TOutcome TBookMaker::Run(const TBookMakeSettings& settings)
             Progress(static_cast<int>(i + 1), Files);
     }
 
+    if (builder.Map.empty()) {
+        RemoveNewBook(book, settings.BookPath);
+        Error = Format("没有一局棋可以用来制作开局库(共%d局棋, 失败%d局, 忽略%d局: 结果不详或不足%d步)，"
+                       "没有制作开局库。",
+            Games, Failed, Ignored, settings.MinPlies);
+        Say(Error);
+        return omNoGames;
+    }
     Say(LoadStr(4004));
     try {
         builder.WriteBook(*book, Progress);
@@ -631,7 +660,7 @@ TBookMaker::TOutcome TBookMaker::Run(const TBookMakeSettings& settings)
     char elapsed[80];
     std::snprintf(elapsed, sizeof elapsed, "%02lld:%02lld:%02lld", hours, minutes, seconds);
     Say(FormatText(4005, elapsed));
-    Say(Format(4006, Games, Failed, Games - Failed, Ignored, PositionsWritten, MovesWritten));
+    Say(Format(SummaryFormat, Files, Games, Failed, Games - Failed, Ignored, PositionsWritten, MovesWritten));
     WriteLogFile(settings);
     return omDone;
 }

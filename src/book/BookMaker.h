@@ -164,17 +164,23 @@ std::vector<std::string> ListGameFiles(const std::string& folder, bool includeSu
 // A making run: lists the files, reads every game with the readers of the
 // Open command (a game with an unreadable or illegal move fails whole),
 // collects its first plies, writes the book and the log file (book path +
-// ".log"). Log lines (UTF-8) go to log as the run goes; progress(done, total)
+// ".log"). A run that finds no game file, or no game to take a move from,
+// leaves neither book nor log file. Log lines (UTF-8) go to log as the run goes; progress(done, total)
 // after each file and then each written position.
 class TBookMaker {
 public:
+    // A run that leaves no book (refused, no files, no games) removes
+    // nothing but the file it created itself.
     enum TOutcome {
         omDone, // the book is written
-        omNoFiles, // no game files: the new book holds an empty table
+        omNoFiles, // no game files: the new book file is removed again; Error says so
         omRefused, // the book file exists, or cannot be made: Error says why
         // A file could not be read, or memory ran out (the book holds no rows),
         // or writing the book failed (it is incomplete); Error and the log say so.
         omCutShort,
+        // Files, but not one game that gives a move (all failed, too short or
+        // without a result): the new book file is removed again; Error says so.
+        omNoGames,
     };
     std::function<void(const std::string&)> Log;
     std::function<void(int, int)> Progress;

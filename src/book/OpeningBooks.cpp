@@ -17,15 +17,18 @@ TBookMoveEntrys ReadBookMoves(TBookFile& book, TccPosition& game)
     entries.reserve(rows.size());
     for (const TBookRow& r : rows) {
         const int real = mirror ? MirrorMove(r.Move) : r.Move;
-        if (r.Move == 0 || !game.IsLegalMove(SrcOf(real), DstOf(real)))
-            continue; // a row of another position, or damaged: never shown, never played
+        if (r.Move == 0)
+            continue; // a damaged row names no move at all
+        // A row of another position (its key shared) is shown marked, so that it can be deleted; never played.
+        const bool legal = game.IsLegalMove(SrcOf(real), DstOf(real));
         if (std::any_of(entries.begin(), entries.end(), [&](const TBookMoveEntry& e) { return e.RealMove == real; }))
             continue; // the same move twice: the first row stands
         TBookMoveEntry e;
         e.KeyText = r.Key;
         e.Move = r.Move;
         e.RealMove = real;
-        e.MoveText = game.MoveToChinese(real);
+        e.MoveText = legal ? game.MoveToChinese(real) : TccPosition::MoveToIccs(real);
+        e.Legal = legal;
         e.Score = r.Score;
         e.Win = r.Win;
         e.Draw = r.Draw;
@@ -116,7 +119,7 @@ void TOpeningBooks::QueryBook(TccPosition& game)
         return;
     m_CurrentBookName = DatabaseName(chosen);
     for (const TBookMoveEntry& e : m_BookMoves)
-        if (e.Enable != 0)
+        if (e.Enable != 0 && e.Legal)
             m_EnabledBookMoves.push_back(e);
 }
 

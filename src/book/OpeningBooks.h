@@ -17,13 +17,16 @@ struct TBookMoveEntry {
     int Score = 0, Win = 0, Draw = 0, Lost = 0;
     int Enable = 0;
     int Flag = 0;
+    bool Legal = true; // a legal move on the shown board; MoveText is then Chinese, else coordinates
 };
 using TBookMoveEntrys = std::vector<TBookMoveEntry>;
 
 // The rows a book holds for the position on the board: its own key first, the
 // mirrored key only when the own key gives no row and the two keys differ
-// (its moves then turned back). Rows whose move is no legal move here, and
-// later rows of a move already listed, are left out. Raises TSqliteError.
+// (its moves then turned back). Rows whose move is no legal move here are
+// kept with Legal false (never chosen or played, but there to be deleted);
+// rows naming no move, and later rows of a move already listed, are left out.
+// Raises TSqliteError.
 TBookMoveEntrys ReadBookMoves(TBookFile& book, TccPosition& game);
 // The order of the book panel: enabled rows first, then the best score (stable).
 void SortForPanel(TBookMoveEntrys& entries);

@@ -2,8 +2,10 @@
 
 #include "db/Sqlite.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -84,6 +86,67 @@ std::vector<std::string> TConnConfig::Keywords() const
     return words;
 }
 
+namespace {
+
+// Blanks around a title: ASCII white space and the ideographic space.
+constexpr const char* IdeographicSpace = "\xE3\x80\x80";
+
+bool AsciiBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// The length of the blank that starts at `at` (0: none).
+size_t BlankAfter(const std::string& text, size_t at)
+{
+    if (at < text.size() && AsciiBlank(text[at]))
+        return 1;
+    return text.compare(at, 3, IdeographicSpace) == 0 ? 3 : 0;
+}
+
+// The length of the blank that ends just before `end` (0: none).
+size_t BlankBefore(const std::string& text, size_t end)
+{
+    if (end >= 1 && AsciiBlank(text[end - 1]))
+        return 1;
+    return end >= 3 && text.compare(end - 3, 3, IdeographicSpace) == 0 ? 3 : 0;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    size_t begin = 0, end = text.size();
+    while (size_t n = begin < end ? BlankAfter(text, begin) : 0)
+        begin += n;
+    while (size_t n = end > begin ? BlankBefore(text, end) : 0)
+        end -= n;
+    return text.substr(begin, end - begin);
+}
+
+// UTF-8 separators between a program's name and the state it shows.
+constexpr const char* TitleSeparators[] = {"-", "\xE2\x80\x94", "\xE2\x80\x93", "|", "\xEF\xBD\x9C", "\xEF\xBC\x9A"};
+
+} // namespace
+
+std::string StableTitle(const std::string& title)
+{
+    const std::string text = Trimmed(title);
+    // The first cut in each kind: after a blank ("XQ-Pro - 空闲" keeps
+    // "XQ-Pro"), else anywhere ("象棋|空闲").
+    size_t spaced = std::string::npos, bare = std::string::npos;
+    for (const char* separator : TitleSeparators) {
+        for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, at + 1)) {
+            if (Trimmed(text.substr(0, at)).empty())
+                continue;
+            if (BlankBefore(text, at) > 0)
+                spaced = std::min(spaced, at);
+            else
+                bare = std::min(bare, at);
+        }
+    }
+    const size_t cut = spaced != std::string::npos ? spaced : bare;
+    return cut == std::string::npos ? text : Trimmed(text.substr(0, cut));
+}
+
 int CalibrationCell(int code)
 {
     return code >= 1 && code < PieceCodeCount ? CalibrationCells[static_cast<size_t>(code)] : -1;
@@ -160,4 +223,23 @@ void TConnStore::Delete(const std::string& name)
     auto st = m_Db.Prepare("delete from conn where proj_name=:proj_name");
     st.Bind(":proj_name", name);
     st.Run();
+}
+
+std::unique_ptr<TSqliteDatabase> OpenSchemeDatabase(const std::string& path)
+{
+    std::error_code ec;
+    try {
+        if (std::filesystem::exists(path, ec))
+            return OpenOwnDatabase(path, "select proj_name from conn limit 1;");
+        return CreateOwnDatabase(path, TConnStore::CreateTableSql);
+    } catch (const TSqliteError&) {
+        // A damaged file is set aside like the window-state store; the link starts without schemes.
+        if (!std::filesystem::exists(path, ec) || SetAsideDamagedFile(path).empty())
+            return nullptr;
+    }
+    try {
+        return CreateOwnDatabase(path, TConnStore::CreateTableSql);
+    } catch (const TSqliteError&) {
+        return nullptr;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,15 @@ struct TConnConfig {
     bool operator==(const TConnConfig&) const = default;
 };
 
+// The part of a window title that stays while the program plays, offered as
+// a scheme's keyword: many programs add a state behind a separator ("XQ -
+// 空闲", "XQ - 对局"), and a keyword holding it no longer finds the window
+// once the state changes. The title is trimmed and cut at its first
+// separator (" - ", "-", "—", "–", "|", "｜", "："), a separator with a blank
+// before it taken before one without, where some text stays in front of
+// it; a title without such a separator comes back trimmed.
+std::string StableTitle(const std::string& title);
+
 // The calibration cell of each code 1 to 14 in the initial position shown
 // with red at the bottom (index 0 unused).
 int CalibrationCell(int code);
@@ -81,3 +91,9 @@ public:
 private:
     TSqliteDatabase& m_Db;
 };
+
+// The scheme database (file "connect.bin" of the program folder), open for the
+// whole run: made with the table "conn" when the file is missing; a file that
+// is no scheme database is set aside (SetAsideDamagedFile) and a new one made.
+// Null when no file can be used there: the link then has no schemes.
+std::unique_ptr<TSqliteDatabase> OpenSchemeDatabase(const std::string& path);

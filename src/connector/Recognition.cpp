@@ -233,17 +233,24 @@ bool DiffReadings(const TReading& before, const TReading& after, int& from, int&
     return false;
 }
 
-bool Calibrate(
-    IScreen& screen, TWindowId window, TScreenPoint point, TConnConfig& config, std::array<int, BoardCells>* codes)
+bool Calibrate(IScreen& screen, TWindowId window, TScreenPoint point, TConnConfig& config,
+    std::array<int, BoardCells>* codes, TCalibrationFault* fault)
 {
-    const auto rect = screen.WindowRect(window);
-    if (!rect || rect->Width < point.X + 128 || rect->Height < point.Y + 128)
+    auto fail = [fault](TCalibrationFault why) {
+        if (fault)
+            *fault = why;
         return false;
+    };
+    const auto rect = screen.WindowRect(window);
+    if (!rect)
+        return fail(TCalibrationFault::NoWindow);
+    if (point.X < 8 || point.Y < 8 || rect->Width < point.X + 128 || rect->Height < point.Y + 128)
+        return fail(TCalibrationFault::NoRoom);
     // One strip from the reference square to the window's right edge.
     TPixelImage strip;
     const TScreenRect area {point.X - 8, point.Y - 8, rect->Width - (point.X - 8), SampleSide};
     if (!screen.ReadRect(window, area, strip) || strip.Width != area.Width || strip.Height != SampleSide)
-        return false;
+        return fail(TCalibrationFault::Unreadable);
     TBoardSampler sampler;
     const uint32_t reference = sampler.PatchSignature(strip, 0, 0, SampleSide);
     int found = -1;
@@ -254,7 +261,7 @@ bool Calibrate(
         }
     }
     if (found < 0)
-        return false;
+        return fail(TCalibrationFault::NoSecondRook);
 
     TConnConfig next = config;
     next.square_width = found / 8 + 16;
@@ -266,14 +273,19 @@ bool Calibrate(
     next.formy = topRect ? rect->Y + point.Y - topRect->Y : point.Y;
     TBoardSignatures signatures;
     if (!sampler.SampleBoard(screen, window, next, signatures))
-        return false;
+        return fail(TCalibrationFault::NoRoom);
     for (int code = 1; code < PieceCodeCount; ++code)
         next.SetSignature(code, signatures[static_cast<size_t>(CalibrationCell(code))]);
+    // A point off the rook can still find a twin square (two plain squares
+    // of the background): the reading tells a board from such a match.
+    TReading reading;
+    ReadCodes(signatures, SignatureTable(next), reading);
+    if (ReadingToPlacement(reading) != std::string(InitialPlacement) + ' ')
+        return fail(TCalibrationFault::NotInitialPosition);
     config = next;
-    if (codes) {
-        const TSignatureTable table = SignatureTable(config);
-        for (int i = 0; i < BoardCells; ++i)
-            (*codes)[static_cast<size_t>(i)] = MatchSignature(signatures[static_cast<size_t>(i)], table);
-    }
+    if (codes)
+        std::copy(reading.Codes.begin(), reading.Codes.end(), codes->begin());
+    if (fault)
+        *fault = TCalibrationFault::None;
     return true;
 }

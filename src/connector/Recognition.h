@@ -89,12 +89,23 @@ char GuessSide(const std::string& placement, int sideAtStart, int reversed);
 // cells when exactly two cells changed as a quiet move or a capture does.
 bool DiffReadings(const TReading& before, const TReading& after, int& from, int& to);
 
+// Why a calibration failed.
+enum class TCalibrationFault {
+    None,
+    NoWindow, // the window is gone
+    NoRoom, // the point lies too near the window's edge: the board would not fit
+    Unreadable, // the window's pixels cannot be read
+    NoSecondRook, // the square under the point has no twin to its right in the top row
+    NotInitialPosition, // the scheme made does not read the initial position back
+};
+
 // Calibration from the initial position shown with red at the bottom: point
 // is on black's rook at the top-left corner, in window's coordinates. The
 // second rook of the top row gives the pitch, the fixed cells the fourteen
-// signatures. True when the rook was found; config then holds the pitch,
-// the point (x, y and formx, formy in the top-level window) and the
-// signatures (its mask_radius is kept); codes, when given, receive the board
-// as the new scheme reads it.
+// signatures, and the board read with them must be the initial position. True
+// when it is; config then holds the pitch, the point (x, y and formx, formy
+// in the top-level window) and the signatures (its mask_radius is kept);
+// codes, when given, receive the board as the new scheme reads it. False with
+// config untouched otherwise, and the reason in fault when given.
 bool Calibrate(IScreen& screen, TWindowId window, TScreenPoint point, TConnConfig& config,
-    std::array<int, BoardCells>* codes = nullptr);
+    std::array<int, BoardCells>* codes = nullptr, TCalibrationFault* fault = nullptr);

@@ -3,7 +3,22 @@
 #include <cstdint>
 #include <string>
 
-enum TGameMode : uint8_t { gmIdle = 0, gmThinking = 1, gmPondering = 2, gmAnalyzing = 3, gmDemo = 4 };
+// What the engine is doing; the number is also the status bar's picture.
+enum class TGameMode : uint8_t { Idle = 0, Thinking = 1, Pondering = 2, Analyzing = 3, Demo = 4 };
+
+// The side the engine plays, or its analysis of whichever side is to move.
+enum class TEngineRole : int8_t { None = -1, Red = 0, Black = 1, Analysis = 2 };
+
+// The role of playing side (0 red, 1 black).
+constexpr TEngineRole RoleForSide(int side)
+{
+    return side == 0 ? TEngineRole::Red : TEngineRole::Black;
+}
+// Whether the role plays side (0 red, 1 black): analysis plays neither.
+constexpr bool PlaysSide(TEngineRole role, int side)
+{
+    return (role == TEngineRole::Red && side == 0) || (role == TEngineRole::Black && side == 1);
+}
 
 // How a link with another program works: the engine plays the user's seat
 // there ("自动模式"), or only analyses the game seen there ("人机模式").
@@ -20,6 +35,7 @@ struct TCommandStates {
     bool MakeBook = true; // "制作开局库": in the idle mode only
     bool First = false, PreFive = false, Pre = false, Goto = false, Next = false, NextFive = false, Last = false;
     bool Rollback = false;
+    bool SyncBoard = false; // "同步棋盘": a manual link that is up
     bool Connect = true, Disconnect = false; // the link commands
     std::string GotoCaption = "000/000";
 
@@ -28,8 +44,8 @@ struct TCommandStates {
 
 // Everything the commands depend on.
 struct TControlState {
-    TGameMode Mode = gmIdle;
-    int EngineRole = -1; // -1 none, 0 red, 1 black, 2 analysis
+    TGameMode Mode = TGameMode::Idle;
+    TEngineRole EngineRole = TEngineRole::None;
     bool DemoOn = false;
     bool MoveNowEnabled = false;
     int Index = 0; // the shown history entry

@@ -1,9 +1,6 @@
 #include "control/GameController.h"
 
-#include <QFileInfo>
-#include <QStandardPaths>
-
-#include "engine/EventWait.h"
+#include "db/Sqlite.h"
 #include "rules/Gbk.h"
 #include "rules/StringTable.h"
 
@@ -25,10 +22,13 @@ qint64 SystemMilliseconds()
     return clock.elapsed();
 }
 
-QString Str(int id)
+QString Text(int id)
 {
     return QString::fromUtf8(LoadStr(id));
 }
+
+// How long a linked game waits for the answer of the search it stopped.
+constexpr int kLinkedGameWaitMs = 10000;
 
 } // namespace
 
@@ -60,14 +60,11 @@ private:
     CEngine& m_Engine;
 };
 
-TGameController::TGameController(TEngineLevel& level, QObject* parent)
+TGameController::TGameController(TEngineLevel& level, const std::string& programFolder, QObject* parent)
     : QObject(parent)
-    , Game(m_Model.Game)
-    , PvLines(m_Search.PvLines)
-    , BoardFrom(m_Model.BoardFrom)
-    , BoardTo(m_Model.BoardTo)
-    , m_Search(m_Model, level, Clocks, *this)
+    , m_Search(m_Model, level, m_Clocks, *this)
     , m_Level(level)
+    , m_Document(programFolder)
 {
     Now = SystemMilliseconds;
     m_ClockTimer.setInterval(1000);
@@ -75,16 +72,16 @@ TGameController::TGameController(TEngineLevel& level, QObject* parent)
     connect(&m_MoveNowTimer, &QTimer::timeout, this, &TGameController::MoveNowTick);
     if (m_Level.TimeOut != 0)
         m_MoveNowTimer.setInterval(m_Level.TimeOut * 1000);
-    m_Search.QueryBook = [this](TccPosition& game) {
-        if (QueryBook)
-            QueryBook(game);
-    };
-    m_Search.ChooseBookMove = [this](TccPosition& game) { return ChooseBookMove ? ChooseBookMove(game) : 0; };
+    m_LinkedGameTimer.setSingleShot(true);
+    connect(&m_LinkedGameTimer, &QTimer::timeout, this, &TGameController::LinkedGameWaitOver);
+    m_Search.QueryBook = [this](TccPosition&) { ShowBookMoves(); };
+    m_Search.ChooseBookMove = [this](TccPosition&) { return ChooseBookMove(); };
     ShowCommands();
 }
 
 TGameController::~TGameController()
 {
+    m_Link.reset(); // its connector may still tell of a lost link
     m_Search.SetEngine(nullptr);
     if (m_Engine) {
         m_Engine->OnEngineOutput = nullptr;
@@ -98,7 +95,7 @@ TGameController::~TGameController()
 void TGameController::CreateEngine(TEngineDialect::TKind dialect, bool log, const TEngineOptions& options)
 {
     m_Search.SetEngine(nullptr);
-    m_Link.reset();
+    m_EngineLink.reset();
     m_Engine = std::make_unique<CEngine>();
     m_Engine->SetDialect(dialect);
     m_Engine->FLogEnabled = log;
@@ -106,9 +103,12 @@ void TGameController::CreateEngine(TEngineDialect::TKind dialect, bool log, cons
     // Called only for an engine that ends after a successful start.
     m_Engine->OnEngineEnded = [this](CEngine*, int code, bool crashed) {
         m_Search.EngineEnded();
-        BoardEnabled = true;
+        m_BoardEnabled = true;
+        if (m_PendingLinkedGame)
+            StartPendingLinkedGame();
         emit BoardChanged();
-        emit EngineEnded(crashed ? Str(7002) : Str(7003).replace(QStringLiteral("%d"), QString::number(code)));
+        emit EngineEnded(crashed ? Text(txtEngineCrashed)
+                                 : Text(txtEngineExited).replace(QStringLiteral("%d"), QString::number(code)));
     };
     for (const auto& [name, value] : options)
         m_Engine->SetOption(QString::fromStdString(name), QString::fromStdString(value), true);
@@ -117,8 +117,8 @@ void TGameController::CreateEngine(TEngineDialect::TKind dialect, bool log, cons
 void TGameController::EngineUp()
 {
     m_Engine->OnSendLine = [this](CEngine*, const QString& line) { emit EngineSent(line); };
-    m_Link = std::make_unique<TEngineLink>(*m_Engine);
-    m_Search.SetEngine(m_Link.get());
+    m_EngineLink = std::make_unique<TEngineLink>(*m_Engine);
+    m_Search.SetEngine(m_EngineLink.get());
 }
 
 bool TGameController::StartEngine(
@@ -167,6 +167,8 @@ void TGameController::MyEngineOutput(const TEngineBatch& batch)
 {
     emit EngineOutput(batch);
     m_Search.EngineOutput(batch);
+    if (m_PendingLinkedGame && m_Engine && !m_Engine->FThinking())
+        StartPendingLinkedGame();
 }
 
 // What the views show
@@ -179,7 +181,7 @@ void TGameController::ShowStatus(const std::string& utf8)
 
 void TGameController::ShowMode()
 {
-    BoardEnabled = CommandStatesFor(m_Search.State()).BoardClicks;
+    m_BoardEnabled = CommandStatesFor(m_Search.State()).BoardClicks && !m_PendingLinkedGame;
     ShowCommands();
     emit ModeChanged(m_Search.Mode());
     emit BoardChanged();
@@ -191,16 +193,16 @@ void TGameController::ShowCommands()
     emit CommandsChanged();
 }
 
-void TGameController::AddSearchLine(int type, const TPvLine& line, const std::string& fen)
+void TGameController::AddSearchLine(TGameMode mode, const TPvLine& line, const std::string& fen)
 {
-    emit SearchLineAdded(type, line, QString::fromStdString(fen));
+    emit SearchLineAdded(mode, line, QString::fromStdString(fen));
 }
 
 // Clocks
 
 void TGameController::StartClock()
 {
-    Clocks.MoveTime(Game.m_Side) = 0;
+    m_Clocks.MoveTime(m_Model.Game.m_Side) = 0;
     m_SliceStart = Now();
     m_ClockRunning = true;
     m_ClockTimer.start();
@@ -215,7 +217,7 @@ void TGameController::StopClock(bool charge)
     m_ClockRunning = false;
     if (charge) {
         const qint64 now = Now();
-        Clocks.Charge(Game.m_Side, static_cast<int32_t>(now - m_SliceStart));
+        m_Clocks.Charge(m_Model.Game.m_Side, static_cast<int32_t>(now - m_SliceStart));
         m_SliceStart = now;
     }
     emit ClocksChanged();
@@ -226,7 +228,7 @@ void TGameController::ClockTick()
     if (!m_ClockRunning)
         return;
     const qint64 now = Now();
-    Clocks.Charge(Game.m_Side, static_cast<int32_t>(now - m_SliceStart));
+    m_Clocks.Charge(m_Model.Game.m_Side, static_cast<int32_t>(now - m_SliceStart));
     m_SliceStart = now;
     emit ClocksChanged();
 }
@@ -247,7 +249,7 @@ void TGameController::SetMoveNowPeriod(int ms)
 void TGameController::NewLevel()
 {
     m_Search.LevelChanged();
-    Clocks.ResetForLevel(m_Level);
+    m_Clocks.ResetForLevel(m_Level);
     emit ClocksChanged();
 }
 
@@ -255,7 +257,7 @@ void TGameController::NewLevel()
 
 void TGameController::BoardClick(int square, bool ctrl)
 {
-    if (!m_Commands.BoardClicks)
+    if (!m_Commands.BoardClicks || m_PendingLinkedGame)
         return;
     const int from = m_Model.SelectedFrom;
     switch (m_Model.Click(square, ctrl)) {
@@ -266,35 +268,37 @@ void TGameController::BoardClick(int square, bool ctrl)
         return;
     case TGameModel::ckShownOnly:
         emit BoardChanged();
-        if (AddBookMove)
-            AddBookMove(MakeMoveCode(from, square));
+        ProposeBookMove(MakeMoveCode(from, square));
         return;
     case TGameModel::ckMove:
         break;
     }
-    BoardEnabled = false;
+    m_BoardEnabled = false;
     emit BoardChanged();
-    if (m_Search.EngineRole() == 2 && m_Engine && m_Engine->FThinking())
+    if (m_Search.EngineRole() == TEngineRole::Analysis && m_Engine && m_Engine->FThinking())
         AbandonSearch();
     PlayMove(from, square);
 }
 
 void TGameController::RecordMove(int src, int dst, bool linked)
 {
-    const int mover = Game.m_Side;
+    const int mover = m_Model.Game.m_Side;
     StopClock(true);
-    Clocks.TimeControl(m_Level, mover);
-    if (linked && Game.Index != Game.LastIndex()) {
+    m_Clocks.TimeControl(m_Level, mover);
+    if (linked && m_Model.Game.Index != m_Model.Game.LastIndex()) {
         // After the whole history: nothing is dropped.
-        Game.Index = Game.LastIndex();
-        Game.SyncToIndex();
+        m_Model.Game.Index = m_Model.Game.LastIndex();
+        m_Model.Game.SyncToIndex();
     }
     const bool dropped = m_Model.Play(src, dst);
-    if (JournalMove)
-        JournalMove(!linked && (dropped || Game.Index == 1));
+    m_Document.JournalMove(m_Model.Game, !linked && (dropped || m_Model.Game.Index == 1));
+    // Every move of our side in a linked game reaches the other program,
+    // whichever chose it: the engine, the book or the user.
+    if (!linked && m_Link && !m_Search.DemoOn() && PlaysSide(m_Search.EngineRole(), mover))
+        m_Link->SendMove(MakeMoveCode(src, dst));
     if (m_SoundOn) {
-        const bool check = Game.IsInCheck(1 - mover);
-        emit SoundRequested(check ? 2 : Game.m_MoveList.back().Captured ? 1 : 0);
+        const bool check = m_Model.Game.IsInCheck(1 - mover);
+        emit SoundRequested(check ? 2 : m_Model.Game.m_MoveList.back().Captured ? 1 : 0);
     }
     ShowCommands();
     emit BoardChanged();
@@ -308,14 +312,21 @@ void TGameController::PlayMove(int src, int dst)
 
 void TGameController::PlayEngineMove(int src, int dst)
 {
-    RecordMove(src, dst, false);
-    if (!m_Search.DemoOn() && SendMove)
-        SendMove(MakeMoveCode(src, dst));
-    ThinkNext(false);
+    PlayMove(src, dst);
 }
 
 void TGameController::PlayLinkedMove(int src, int dst)
 {
+    if (m_PendingLinkedGame) {
+        // Played into the game that waits: it starts from the position after it.
+        TGameModel pending;
+        pending.Load(m_PendingLinkedGame->Game);
+        pending.Game.Index = pending.Game.LastIndex();
+        pending.Game.SyncToIndex();
+        pending.Play(src, dst);
+        m_PendingLinkedGame->Game = pending.Game;
+        return;
+    }
     RecordMove(src, dst, true);
     // The move counts as the user's, so that a predicted reply is recognised.
     m_Model.SelectedFrom = src;
@@ -333,24 +344,68 @@ void TGameController::NewGameFromConnect(const TccPosition& game, int bottomSide
 {
     m_Search.PrepareLinkedGame();
     StopClock(false);
-    emit GameStarted();
+    NewGameStarted();
+    m_PendingLinkedGame = TPendingLinkedGame {game, bottomSide, sendNewGame, resetClocks};
     // The answer of the stopped search must be in before the game changes under it.
-    if (m_Engine)
-        WaitUntil([this] { return !m_Engine->FThinking() || m_Engine->Ended(); }, 10000);
-    m_Model.Load(game);
-    m_Search.StartLinkedGame(bottomSide, sendNewGame);
-    emit BoardTurnRequested(bottomSide == 1);
+    if (m_Engine && m_Engine->FThinking() && !m_Engine->Ended()) {
+        m_LinkedGameTimer.start(kLinkedGameWaitMs);
+        m_BoardEnabled = false;
+        emit BoardChanged();
+        return;
+    }
+    StartPendingLinkedGame();
+}
+
+void TGameController::LinkedGameWaitOver()
+{
+    if (m_PendingLinkedGame)
+        StartPendingLinkedGame();
+}
+
+void TGameController::StartPendingLinkedGame()
+{
+    m_LinkedGameTimer.stop();
+    const TPendingLinkedGame linked = std::move(*m_PendingLinkedGame);
+    m_PendingLinkedGame.reset();
+    m_Model.Load(linked.Game);
+    m_Search.StartLinkedGame(linked.BottomSide, linked.SendNewGame);
+    emit BoardTurnRequested(linked.BottomSide == 1);
     emit BoardChanged();
     ShowCommands();
-    if (resetClocks) {
-        Clocks.ResetForLevel(m_Level);
+    if (linked.ResetClocks) {
+        m_Clocks.ResetForLevel(m_Level);
         emit ClocksChanged();
     }
     ThinkNext(true);
 }
 
+const TccPosition& TGameController::LinkedGame() const
+{
+    return m_PendingLinkedGame ? m_PendingLinkedGame->Game : m_Model.Game;
+}
+
+void TGameController::StopDemo()
+{
+    if (m_Search.DemoOn())
+        m_Search.SetDemo(false);
+    ShowCommands();
+}
+
+void TGameController::SetUpLink(IScreen& screen, ITimerService& timers, TSqliteDatabase* schemes)
+{
+    m_Link = std::make_unique<TLinkSession>(*this, screen, timers, schemes);
+    m_Link->OnChanged = [this] { emit LinkChanged(); };
+    emit LinkChanged();
+}
+
 void TGameController::LinkLost()
 {
+    if (m_PendingLinkedGame) {
+        m_LinkedGameTimer.stop();
+        m_PendingLinkedGame.reset();
+        m_BoardEnabled = true;
+        emit BoardChanged();
+    }
     m_Search.LinkLost();
     ShowCommands();
 }
@@ -369,7 +424,7 @@ void TGameController::PostBookMove(int move)
 
 // Roles, options, games
 
-void TGameController::SetEngineRole(int role)
+void TGameController::SetEngineRole(TEngineRole role)
 {
     m_Search.SetEngineRole(role);
 }
@@ -387,12 +442,12 @@ void TGameController::SetPonder(bool on)
 void TGameController::StartNewGame(const std::string& fen, bool keepEngine)
 {
     StopClock(false);
-    emit GameStarted();
+    NewGameStarted();
     m_Search.NewGame(!keepEngine);
     m_Model.NewGame(fen);
     emit BoardChanged();
     ShowCommands();
-    Clocks.ResetForLevel(m_Level);
+    m_Clocks.ResetForLevel(m_Level);
     emit ClocksChanged();
     emit BookMovesCleared();
     ThinkNext(true);
@@ -424,49 +479,48 @@ void TGameController::GoFirst()
 void TGameController::GoBackFive()
 {
     if (m_Commands.PreFive)
-        GoToIndex(Game.Index - 5);
+        GoToIndex(m_Model.Game.Index - 5);
 }
 
 void TGameController::GoBack()
 {
     if (m_Commands.Pre)
-        GoToIndex(Game.Index - 1);
+        GoToIndex(m_Model.Game.Index - 1);
 }
 
 void TGameController::GoForward()
 {
     if (m_Commands.Next)
-        GoToIndex(Game.Index + 1);
+        GoToIndex(m_Model.Game.Index + 1);
 }
 
 void TGameController::GoForwardFive()
 {
     if (m_Commands.NextFive)
-        GoToIndex(Game.Index + 5);
+        GoToIndex(m_Model.Game.Index + 5);
 }
 
 void TGameController::GoLast()
 {
     if (m_Commands.Last)
-        GoToIndex(Game.LastIndex());
+        GoToIndex(m_Model.Game.LastIndex());
 }
 
 void TGameController::GoTo(int index)
 {
-    if (m_Commands.Goto && index >= 0 && index <= Game.LastIndex() && index != Game.Index)
+    if (m_Commands.Goto && index >= 0 && index <= m_Model.Game.LastIndex() && index != m_Model.Game.Index)
         GoToIndex(index);
 }
 
 void TGameController::Rollback()
 {
-    if (!m_Commands.Rollback || Game.Index < 2)
+    if (!m_Commands.Rollback || m_Model.Game.Index < 2)
         return;
     AbandonSearch();
     m_Model.TakeBack();
     m_Search.TakenBack();
     emit BoardChanged();
-    if (JournalMove)
-        JournalMove(true);
+    m_Document.JournalMove(m_Model.Game, true);
     ShowCommands();
     ThinkNext(false);
 }
@@ -476,13 +530,156 @@ void TGameController::Rollback()
 void TGameController::ToggleDemo(const std::function<bool(const QString&)>& ask)
 {
     if (m_Search.DemoOn()) {
-        if (ask(Str(903)))
+        if (ask(Text(txtDemoStop)))
             m_Search.SetDemo(false);
     } else if (m_Commands.Demo) {
         const QString question
-            = Str(902).replace(QStringLiteral("%s"), QString::fromStdString(m_Level.GetDescription()));
+            = Text(txtDemoStart).replace(QStringLiteral("%s"), QString::fromStdString(m_Level.GetDescription()));
         if (ask(question))
             m_Search.SetDemo(true);
     }
     ShowCommands();
+}
+
+void TGameController::NewGameStarted()
+{
+    // Every new game is another game than the one saved before.
+    m_Document.ForgetFileName();
+    emit GameStarted();
+}
+
+// The game's record
+
+void TGameController::TakeOverGame(const TccPosition& game)
+{
+    LoadGame(game);
+    m_Document.TakeOver(m_Model.Game);
+    ThinkNext(false);
+}
+
+std::vector<std::string> TGameController::StartFirstGame(const std::vector<std::string>& arguments)
+{
+    TGameDocument::TFirstGame first = m_Document.ChooseFirstGame(arguments);
+    if (first.Source != TGameDocument::fgNewGame) {
+        LoadGame(first.Game);
+        ThinkNext(false);
+    }
+    return std::move(first.Errors);
+}
+
+void TGameController::SetTags(const TccGameTags& tags)
+{
+    static_cast<TccGameTags&>(m_Model.Game) = tags;
+    m_Document.JournalTags(m_Model.Game);
+    emit BoardChanged();
+}
+
+void TGameController::StartFromPosition(const std::string& fen)
+{
+    m_Document.PutJournalAside();
+    StartNewGame(fen, false);
+    emit BoardTurnRequested(m_Model.Game.m_Side == 1);
+}
+
+// The opening books
+
+std::vector<TOpeningBooks::TMessage> TGameController::OpenBooks(const std::string& combinedPath)
+{
+    return m_Books.OpenBooks(combinedPath);
+}
+
+template <class F> bool TGameController::WithBooks(F&& edit)
+{
+    try {
+        edit();
+        return true;
+    } catch (const TSqliteError& e) {
+        emit Failure(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TGameController::ShowBookMoves()
+{
+    // A side no book serves: the panel keeps the rows it has.
+    TccPosition& game = m_Model.Game;
+    if (!m_Books.BookServesSide(game.m_Side))
+        return;
+    WithBooks([&] { m_Books.QueryBook(game); });
+    TBookMoveEntrys rows = m_Books.BookMoves();
+    SortForPanel(rows);
+    emit BookMovesChanged(rows, QString::fromUtf8(m_Books.CurrentCaption()));
+}
+
+int TGameController::ChooseBookMove()
+{
+    TccPosition& game = m_Model.Game;
+    return m_Books.BookServesSide(game.m_Side) ? m_Books.ChooseBookMove(game) : 0;
+}
+
+void TGameController::SetBookAuto(bool on)
+{
+    m_Books.BookAuto = on;
+    ShowBookMoves();
+}
+
+void TGameController::PlayBookMove(const TBookMoveEntry& entry)
+{
+    TccPosition& game = m_Model.Game;
+    if (m_Search.Mode() == TGameMode::Demo || m_PendingLinkedGame)
+        return;
+    if (Linked() && !PlaysSide(m_Search.EngineRole(), game.m_Side))
+        return; // the linked program's user plays this side there
+    // The panel keeps its rows while no book serves the side to move, so they
+    // may be another position's: only a move of the shown position is played.
+    if (!m_Books.BookServesSide(game.m_Side))
+        return;
+    const int move = entry.RealMove;
+    if (!game.IsLegalMove(SrcOf(move), DstOf(move)))
+        return;
+    AbandonSearch();
+    PlayMove(SrcOf(move), DstOf(move));
+}
+
+void TGameController::UpdateBookMove(const TBookMoveEntry& entry)
+{
+    if (WithBooks([&] { m_Books.UpdateMove(entry); }))
+        ShowBookMoves();
+}
+
+void TGameController::DeleteBookMove(const TBookMoveEntry& entry)
+{
+    if (WithBooks([&] { m_Books.DeleteMove(entry); }))
+        ShowBookMoves();
+}
+
+void TGameController::ProposeBookMove(int move)
+{
+    TccPosition& game = m_Model.Game;
+    if (!m_Books.BookServesSide(game.m_Side))
+        return;
+    bool known = false;
+    if (!WithBooks([&] { known = m_Books.HasMove(game, move); }))
+        return;
+    if (known) {
+        emit Notice(Text(txtBookHasMove));
+        return;
+    }
+    // A new move's values until the user says otherwise.
+    TBookMoveEntry entry;
+    entry.MoveText = game.MoveToChinese(move);
+    entry.Move = entry.RealMove = move;
+    entry.Score = 2;
+    entry.Win = 1;
+    entry.Enable = 1;
+    emit BookMoveProposed(entry);
+}
+
+void TGameController::AddBookMove(const TBookMoveEntry& entry)
+{
+    TccPosition& game = m_Model.Game;
+    if (!m_Books.BookServesSide(game.m_Side) || !game.IsLegalMove(SrcOf(entry.RealMove), DstOf(entry.RealMove)))
+        return;
+    if (WithBooks([&] { m_Books.AddMove(game, entry.RealMove, entry); }))
+        ShowBookMoves();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "book/OpeningBooks.h"
 #include "control/CommandStates.h"
 #include "control/EngineSettings.h"
 #include "control/GameClocks.h"
 #include "control/GameModel.h"
+#include "control/LinkSession.h"
 #include "control/SearchCoordinator.h"
 #include "engine/Engine.h"
+#include "records/GameDocument.h"
 #include "rules/ccPosition.h"
 #include "search/EngineLevel.h"
 #include "search/PvLines.h"
@@ -15,26 +18,31 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-// The game controller as the Qt views see it: it owns the game model, the
-// search coordinator, the clocks and the engine link, runs the clock and
-// move-now timers, and turns what the cores report into signals. The rules of
-// play live in TGameModel, TSearchCoordinator and CommandStatesFor; this class
-// only connects them. Errors are raised as std::runtime_error and reach the
-// application's error box.
+// The game session as the Qt views see it: it owns the game model, the
+// search coordinator, the clocks, the engine link, the opening books, the
+// game's document and journal, and the link with another program; runs the
+// clock, move-now and linked-game timers; and turns what they report into
+// signals. The rules of play live in TGameModel, TSearchCoordinator,
+// CommandStatesFor and TLinkSession; which book move is played, what the
+// journal writes and which of the other program's moves are played is
+// decided here, never in a view. Errors are raised as std::runtime_error and
+// reach the application's error box.
 // The engine program a settings name stands for: an absolute path as it is; a
 // name beside the front end when it is there; else a program of that name on
 // PATH; else the name beside the front end (so that the failure names it).
 QString EngineProgramPath(const QString& programFolder, const QString& name);
 
-class TGameController : public QObject, private ISearchHost {
+class TGameController : public QObject, private ISearchHost, public ILinkedGame {
     Q_OBJECT
 public:
     // level: the engine level, owned by the caller and read at every search.
-    explicit TGameController(TEngineLevel& level, QObject* parent = nullptr);
+    // programFolder ends with a separator: the game journal lives there.
+    TGameController(TEngineLevel& level, const std::string& programFolder, QObject* parent = nullptr);
     ~TGameController() override;
 
     // Starts the engine program and waits for its handshake; false when it does not answer.
@@ -48,7 +56,7 @@ public:
 
     // Commands
     void BoardClick(int square, bool ctrl = false); // a left press on the board
-    void SetEngineRole(int role); // -1 none, 0 red, 1 black, 2 analysis
+    void SetEngineRole(TEngineRole role);
     void MoveNow(); // 立即出招
     void SetPonder(bool on);
     void SetOwnBook(bool on) { m_Search.SetOwnBook(on); }
@@ -68,19 +76,56 @@ public:
     // Demonstration: ask is called with the question (UTF-8) and returns true for Yes.
     void ToggleDemo(const std::function<bool(const QString&)>& ask);
 
-    // The link with another program.
-    // Whether it is up, and how it works.
-    void SetLink(bool linked, TLinkMode mode);
+    // The game's record: its file and journal.
+    TGameDocument& Document() { return m_Document; }
+    // A game opened or pasted: it becomes the current game, the document's own, and play goes on from it.
+    void TakeOverGame(const TccPosition& game);
+    // The first game of a run (a game file argument, the last run's journal, or
+    // the new game already shown); returns the errors to tell, in turn (UTF-8).
+    std::vector<std::string> StartFirstGame(const std::vector<std::string>& arguments);
+    // New tags for the game, kept in its journal.
+    void SetTags(const TccGameTags& tags);
+    // A new game from a position: the journal put aside, the side to move at the bottom.
+    void StartFromPosition(const std::string& fen);
+
+    // The opening books: the combined one at combinedPath, the side books beside it.
+    std::vector<TOpeningBooks::TMessage> OpenBooks(const std::string& combinedPath);
+    TOpeningBooks& Books() { return m_Books; }
+    // "自动开局库": the red and black books for their sides; the shown position is looked up again.
+    void SetBookAuto(bool on);
+    bool BookAuto() const { return m_Books.BookAuto; }
+    // A row of the book panel played (a double click): only a legal move of the
+    // shown position, on a side a book serves, by the user's side when linked.
+    void PlayBookMove(const TBookMoveEntry& entry);
+    // The user's changes to a row shown, or its deletion; the rows are shown again in their order.
+    void UpdateBookMove(const TBookMoveEntry& entry);
+    void DeleteBookMove(const TBookMoveEntry& entry);
+    // A move proposed with Ctrl held (BookMoveProposed), as the user completed it.
+    void AddBookMove(const TBookMoveEntry& entry);
+
+    // The link with another program on this screen; schemes is the connection
+    // database (may be null). Until it is set up there is no link.
+    void SetUpLink(IScreen& screen, ITimerService& timers, TSqliteDatabase* schemes);
+    TLinkSession* Link() const { return m_Link.get(); }
     // The game read from the other program becomes the current game: the
-    // running search is stopped and waited for, the engine takes the side at
-    // the bottom of the other board (automatic) or analyses (manual), and the
-    // board is turned to match. Raises "NewGameFromConnect fail." without a link mode.
-    void NewGameFromConnect(const TccPosition& game, int bottomSide, bool sendNewGame, bool resetClocks);
+    // running search is stopped and its answer awaited (up to ten seconds,
+    // while nothing else of the game moves), then the engine takes the side
+    // at the bottom of the other board (automatic) or analyses (manual), and
+    // the board is turned to match. Raises "NewGameFromConnect fail." without a link mode.
+    void NewGameFromConnect(const TccPosition& game, int bottomSide, bool sendNewGame, bool resetClocks) override;
     // The other program's move in a linked game: played after the whole
     // history, always appended to the journal, not handed back to the link.
-    void PlayLinkedMove(int src, int dst);
-    // The link went down.
-    void LinkLost();
+    void PlayLinkedMove(int src, int dst) override;
+    // A linked game waits for the stopped search's answer before it starts.
+    bool LinkedGamePending() const { return m_PendingLinkedGame.has_value(); }
+    // The game the link's moves are checked against: the one that waits, else the current one.
+    const TccPosition& LinkedGame() const override;
+    void StopDemo() override;
+    // Whether the link is up, and how it works.
+    void SetLink(bool linked, TLinkMode mode) override;
+    // The link went down: no role, the running search discarded, mode idle.
+    void LinkLost() override;
+    void PutJournalAside() override { m_Document.PutJournalAside(); }
 
     // The core steps, public for the views and for tests.
     void PlayMove(int src, int dst);
@@ -91,28 +136,26 @@ public:
     // Timers, driven by QTimers or by tests.
     void ClockTick();
     void MoveNowTick() { m_Search.MoveNowTick(); }
+    void LinkedGameWaitOver(); // the stopped search did not answer in time
     std::function<qint64()> Now; // the millisecond counter
 
-    // Seams for the book, the journal and the link; unset means none.
-    std::function<void(TccPosition&)> QueryBook; // the shown position, looked up first on every ThinkNext
-    std::function<int(TccPosition&)> ChooseBookMove; // a book move (src*256+dst) or 0
-    std::function<void(int move)> AddBookMove; // a legal move marked with Ctrl held
-    std::function<void(bool rewriteWhole)> JournalMove; // the move just recorded
-    std::function<void(int move)> SendMove; // an engine move for the linked program
-
-    // State the views read. Game, PvLines, BoardFrom and BoardTo are the cores' own.
-    TGameModel& Model() { return m_Model; }
-    TccPosition& Game;
-    TPvLines& PvLines;
-    TGameClocks Clocks;
+    // State the views read.
+    const TGameModel& Model() const { return m_Model; }
+    const TccPosition& Game() const { return m_Model.Game; }
+    const TPvLines& PvLines() const { return m_Search.PvLines; }
+    int BoardFrom() const { return m_Model.BoardFrom; }
+    int BoardTo() const { return m_Model.BoardTo; }
+    bool BoardEnabled() const { return m_BoardEnabled; }
+    TGameClocks& Clocks() { return m_Clocks; }
+    const TGameClocks& Clocks() const { return m_Clocks; }
     CEngine* Engine() const { return m_Engine.get(); }
     TGameMode Mode() const { return m_Search.Mode(); }
-    int EngineRole() const { return m_Search.EngineRole(); }
+    TEngineRole EngineRole() const override { return m_Search.EngineRole(); }
     int IgnoreTimes() const { return m_Search.IgnoreTimes(); }
     int SelectedFrom() const { return m_Model.SelectedFrom; }
     int PonderSrc() const { return m_Search.PonderSrc(); }
     int PonderDst() const { return m_Search.PonderDst(); }
-    bool DemoOn() const { return m_Search.DemoOn(); }
+    bool DemoOn() const override { return m_Search.DemoOn(); }
     bool PonderOn() const { return m_Search.PonderOn(); }
     bool Linked() const { return m_Search.Linked(); }
     bool ClockRunning() const { return m_ClockRunning; }
@@ -121,19 +164,15 @@ public:
     int MoveNowPeriod() const { return m_MoveNowTimer.interval(); }
     const TCommandStates& Commands() const { return m_Commands; }
     QString StatusText() const { return m_Status; }
-    // What the board shows
-    int& BoardFrom;
-    int& BoardTo;
-    bool BoardEnabled = true;
 
 signals:
     void BoardChanged(); // pieces, last move, side to move, enabling
-    void ModeChanged(int mode);
+    void ModeChanged(TGameMode mode);
     void StatusChanged(const QString& text); // status panel 1
     void CommandsChanged();
     void ClocksChanged();
     void SearchLinesCleared();
-    void SearchLineAdded(int type, const TPvLine& line, const QString& fen);
+    void SearchLineAdded(TGameMode mode, const TPvLine& line, const QString& fen);
     void SoundRequested(int id);
     void DebugLine(const QString& text);
     void EngineOutput(const TEngineBatch& batch);
@@ -142,10 +181,22 @@ signals:
     void EngineStartFinished(bool ok);
     void GameStarted(); // a new game: what was saved before is another game
     void BookMovesCleared(); // a new game: the book rows of the last position are gone
+    // The book rows of the shown position in the panel's order, and the caption of the book they come from.
+    void BookMovesChanged(const TBookMoveEntrys& rows, const QString& caption);
+    // A move marked with Ctrl held, for the book of the shown position: the user completes or drops it.
+    void BookMoveProposed(const TBookMoveEntry& entry);
     void BoardTurnRequested(bool blackAtBottom); // a linked game shows the engine's side at the bottom
+    void LinkChanged(); // the link's state, settings or scheme list
+    void Failure(const QString& text); // for the error box
+    void Notice(const QString& text); // for a message box titled "提示信息"
 
 private:
     class TEngineLink;
+    struct TPendingLinkedGame {
+        TccPosition Game;
+        int BottomSide = 0;
+        bool SendNewGame = false, ResetClocks = false;
+    };
 
     // ISearchHost
     void PlayEngineMove(int src, int dst) override;
@@ -160,7 +211,7 @@ private:
     void ShowCommands() override;
     void ShowStatus(const std::string& utf8) override;
     void ClearSearchLines() override { emit SearchLinesCleared(); }
-    void AddSearchLine(int type, const TPvLine& line, const std::string& fen) override;
+    void AddSearchLine(TGameMode mode, const TPvLine& line, const std::string& fen) override;
     void ShowDebugLine(const std::string& text) override { emit DebugLine(QString::fromStdString(text)); }
 
     void CreateEngine(TEngineDialect::TKind dialect, bool log, const TEngineOptions& options);
@@ -168,17 +219,34 @@ private:
     void EngineUp();
     void RecordMove(int src, int dst, bool linked);
     void GoToIndex(int index);
+    void NewGameStarted();
+    // The linked game waited for, now in place.
+    void StartPendingLinkedGame();
+    // The shown position's book rows, when a book serves its side.
+    void ShowBookMoves();
+    int ChooseBookMove();
+    // A move marked with Ctrl held: proposed for the book unless it holds it already.
+    void ProposeBookMove(int move);
+    // Runs a book edit; a database error goes to the error box.
+    template <class F> bool WithBooks(F&& edit);
 
     TGameModel m_Model;
+    TGameClocks m_Clocks;
     TSearchCoordinator m_Search;
     TEngineLevel& m_Level;
+    TGameDocument m_Document;
+    TOpeningBooks m_Books;
     std::unique_ptr<CEngine> m_Engine;
-    std::unique_ptr<TEngineLink> m_Link;
+    std::unique_ptr<TEngineLink> m_EngineLink;
+    std::unique_ptr<TLinkSession> m_Link;
+    std::optional<TPendingLinkedGame> m_PendingLinkedGame;
     bool m_SoundOn = true;
     bool m_ClockRunning = false;
+    bool m_BoardEnabled = true;
     qint64 m_SliceStart = 0;
     QTimer m_ClockTimer;
     QTimer m_MoveNowTimer;
+    QTimer m_LinkedGameTimer;
     TCommandStates m_Commands;
     QString m_Status;
 };

@@ -32,7 +32,7 @@ TControlState TSearchCoordinator::State() const
 void TSearchCoordinator::SetMode(TGameMode mode)
 {
     m_Mode = mode;
-    m_MoveNowEnabled = mode == gmThinking || mode == gmAnalyzing || mode == gmDemo;
+    m_MoveNowEnabled = mode == TGameMode::Thinking || mode == TGameMode::Analyzing || mode == TGameMode::Demo;
     m_Host.ShowMode();
 }
 
@@ -41,7 +41,7 @@ void TSearchCoordinator::EngineEnded()
     m_EngineGone = true;
     FIgnoreTimes = 0;
     m_Host.StopMoveNowTimer();
-    SetMode(gmIdle);
+    SetMode(TGameMode::Idle);
 }
 
 void TSearchCoordinator::ClearLines()
@@ -94,15 +94,15 @@ void TSearchCoordinator::ThinkNext(bool keepClock)
     if (QueryBook)
         QueryBook(game);
     if (!HasEngine()) {
-        SetMode(gmIdle);
+        SetMode(TGameMode::Idle);
         m_Model.ClearSelection();
         return;
     }
     const int side = game.m_Side;
     if (game.Index == game.LastIndex() && game.IsMated()) {
-        SetMode(gmIdle);
-        if (m_EngineRole == 2)
-            m_EngineRole = -1; // the analysis button is released
+        SetMode(TGameMode::Idle);
+        if (m_EngineRole == TEngineRole::Analysis)
+            m_EngineRole = TEngineRole::None; // the analysis button is released
         m_Host.StopMoveNowTimer();
         m_Host.StopClock(false);
         m_Host.ShowStatus(LoadStr(side == 1 ? 7000 : 7001));
@@ -114,7 +114,7 @@ void TSearchCoordinator::ThinkNext(bool keepClock)
         m_Host.StartClock();
 
     const std::string fen = game.GetEngineFen();
-    if (m_EngineRole == side || m_DemoOn) {
+    if (PlaysSide(m_EngineRole, side) || m_DemoOn) {
         const int book = m_OwnBook && ChooseBookMove ? ChooseBookMove(game) : 0;
         if (book) {
             m_PonderSrc = m_PonderDst = 0;
@@ -124,7 +124,7 @@ void TSearchCoordinator::ThinkNext(bool keepClock)
         }
         if (m_Level.TimeOut != 0)
             m_Host.StartMoveNowTimer(m_Level.TimeOut * 1000);
-        if (m_Mode == gmPondering) {
+        if (m_Mode == TGameMode::Pondering) {
             if (m_PonderSrc != 0 && m_PonderSrc == m_Model.SelectedFrom && m_PonderDst == m_Model.SelectedTo) {
                 m_Engine->PonderHit();
             } else {
@@ -134,23 +134,23 @@ void TSearchCoordinator::ThinkNext(bool keepClock)
                 m_Host.ShowStatus(std::string());
                 Search(fen, GoCommand(false));
             }
-            SetMode(gmThinking);
+            SetMode(TGameMode::Thinking);
             m_PonderSrc = m_PonderDst = 0;
         } else {
             ClearLines();
             Search(fen, GoCommand(false));
-            SetMode(m_DemoOn ? gmDemo : gmThinking);
+            SetMode(m_DemoOn ? TGameMode::Demo : TGameMode::Thinking);
         }
         m_MoveNowEnabled = true;
         m_Host.ShowCommands();
     } else {
         m_MoveNowEnabled = false;
         m_Host.StopMoveNowTimer();
-        if (m_EngineRole == 2) {
+        if (m_EngineRole == TEngineRole::Analysis) {
             ClearLines();
             Search(fen, "go infinite");
-            SetMode(gmAnalyzing);
-        } else if (m_PonderOn && m_EngineRole == 1 - side) {
+            SetMode(TGameMode::Analyzing);
+        } else if (m_PonderOn && PlaysSide(m_EngineRole, 1 - side)) {
             ClearLines();
             // A prediction that is no legal reply is no prediction.
             if (m_PonderSrc != 0 && !game.IsLegalMove(m_PonderSrc, m_PonderDst))
@@ -159,9 +159,9 @@ void TSearchCoordinator::ThinkNext(bool keepClock)
                 Search(game.GetEngineFenAfter(m_PonderSrc, m_PonderDst), GoCommand(true));
             else
                 Search(fen, "go infinite");
-            SetMode(gmPondering);
+            SetMode(TGameMode::Pondering);
         } else {
-            SetMode(gmIdle);
+            SetMode(TGameMode::Idle);
         }
     }
     m_Model.ClearSelection();
@@ -180,7 +180,7 @@ void TSearchCoordinator::EngineOutput(const TEngineBatch& batch)
     // While pondering on a prediction the lines start after it, and their
     // scores are black's when black is to move in the searched position.
     auto viewArgs = [this](bool& prefix, int& s, int& d, bool& redView) {
-        prefix = m_Mode == gmPondering && m_PonderSrc != 0;
+        prefix = m_Mode == TGameMode::Pondering && m_PonderSrc != 0;
         s = prefix ? m_PonderSrc : 0;
         d = prefix ? m_PonderDst : 0;
         redView = prefix ? m_Model.Game.m_Side == 1 : m_Model.Game.m_Side == 0;
@@ -228,11 +228,11 @@ void TSearchCoordinator::EngineOutput(const TEngineBatch& batch)
 
 // Roles, options, games
 
-void TSearchCoordinator::SetEngineRole(int role)
+void TSearchCoordinator::SetEngineRole(TEngineRole role)
 {
     AbandonSearch();
-    if (m_Mode != gmIdle)
-        SetMode(gmIdle);
+    if (m_Mode != TGameMode::Idle)
+        SetMode(TGameMode::Idle);
     m_EngineRole = role;
     m_Host.ShowCommands();
     ThinkNext(false);
@@ -243,9 +243,9 @@ void TSearchCoordinator::SetPonder(bool on)
     m_PonderOn = on;
     if (m_Engine)
         m_Engine->SetOption("Ponder", on ? "true" : "false");
-    if (!on && m_Mode == gmPondering) {
+    if (!on && m_Mode == TGameMode::Pondering) {
         AbandonSearch();
-        SetMode(gmIdle);
+        SetMode(TGameMode::Idle);
     }
 }
 
@@ -253,19 +253,19 @@ void TSearchCoordinator::NewGame(bool tellEngine)
 {
     m_Host.ClearSearchLines();
     m_PonderSrc = m_PonderDst = 0;
-    m_EngineRole = -1;
+    m_EngineRole = TEngineRole::None;
     AbandonSearch();
     m_DemoOn = false;
     if (tellEngine && m_Engine)
         m_Engine->NewGame();
-    SetMode(gmIdle);
+    SetMode(TGameMode::Idle);
     PvLines.Reset();
     m_Host.ShowStatus(std::string());
 }
 
 void TSearchCoordinator::PositionChanged()
 {
-    if (m_EngineRole == 2)
+    if (m_EngineRole == TEngineRole::Analysis)
         AbandonSearch();
     ThinkNext(false);
 }
@@ -280,7 +280,7 @@ void TSearchCoordinator::SetDemo(bool on)
 {
     if (on) {
         m_DemoOn = true;
-        SetMode(gmDemo);
+        SetMode(TGameMode::Demo);
         m_Clocks.ResetForLevel(m_Level);
         m_Host.ShowClocks();
         ThinkNext(false);
@@ -288,8 +288,8 @@ void TSearchCoordinator::SetDemo(bool on)
         AbandonSearch();
         m_DemoOn = false;
         m_Host.StopClock(false);
-        m_EngineRole = -1;
-        SetMode(gmIdle);
+        m_EngineRole = TEngineRole::None;
+        SetMode(TGameMode::Idle);
     }
 }
 
@@ -325,7 +325,7 @@ void TSearchCoordinator::LeaveGame()
 {
     m_Model.ClearSelection();
     m_PonderSrc = m_PonderDst = 0;
-    m_EngineRole = -1;
+    m_EngineRole = TEngineRole::None;
     // Set outright: whatever was abandoned before, one answer is still to come at most.
     FIgnoreTimes = 0;
     if (m_Engine && m_Engine->Thinking()) {
@@ -337,14 +337,14 @@ void TSearchCoordinator::LeaveGame()
 void TSearchCoordinator::StartLinkedGame(int bottomSide, bool tellEngine)
 {
     if (m_LinkMode == TLinkMode::Automatic)
-        m_EngineRole = bottomSide;
+        m_EngineRole = RoleForSide(bottomSide);
     else if (m_LinkMode == TLinkMode::Manual)
-        m_EngineRole = 2;
+        m_EngineRole = TEngineRole::Analysis;
     else
         throw std::runtime_error("NewGameFromConnect fail.");
     if (tellEngine && m_Engine)
         m_Engine->NewGame();
-    SetMode(gmIdle);
+    SetMode(TGameMode::Idle);
     m_Host.ShowStatus(std::string());
 }
 
@@ -353,5 +353,5 @@ void TSearchCoordinator::LinkLost()
     m_Host.StopClock(false);
     LeaveGame();
     m_Linked = false;
-    SetMode(gmIdle);
+    SetMode(TGameMode::Idle);
 }

@@ -32,7 +32,7 @@ public:
     virtual void ShowCommands() = 0;
     virtual void ShowStatus(const std::string& utf8) = 0;
     virtual void ClearSearchLines() = 0;
-    virtual void AddSearchLine(int type, const TPvLine& line, const std::string& fen) = 0;
+    virtual void AddSearchLine(TGameMode mode, const TPvLine& line, const std::string& fen) = 0;
     virtual void ShowDebugLine(const std::string& text) = 0;
 };
 
@@ -61,7 +61,7 @@ public:
     void MoveNow();
     // The move-now timer fired.
     void MoveNowTick();
-    void SetEngineRole(int role);
+    void SetEngineRole(TEngineRole role);
     void SetPonder(bool on);
     void SetOwnBook(bool on) { m_OwnBook = on; }
     // A new game: role none, no prediction, no demonstration, an empty table.
@@ -99,7 +99,7 @@ public:
     std::function<int(TccPosition&)> ChooseBookMove;
 
     TGameMode Mode() const { return m_Mode; }
-    int EngineRole() const { return m_EngineRole; }
+    TEngineRole EngineRole() const { return m_EngineRole; }
     bool DemoOn() const { return m_DemoOn; }
     bool PonderOn() const { return m_PonderOn; }
     bool Linked() const { return m_Linked; }
@@ -125,10 +125,10 @@ private:
     ISearchHost& m_Host;
     IEngineLink* m_Engine = nullptr;
 
-    TGameMode m_Mode = gmIdle;
+    TGameMode m_Mode = TGameMode::Idle;
     int FIgnoreTimes = 0;
     int m_PonderSrc = 0, m_PonderDst = 0;
-    int m_EngineRole = -1;
+    TEngineRole m_EngineRole = TEngineRole::None;
     bool m_PonderOn = false;
     bool m_OwnBook = false;
     bool m_DemoOn = false;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <utility>
 
 TSqliteDatabase::TSqliteDatabase(const std::string& path, TOpenMode mode)
@@ -192,4 +193,30 @@ void TSqliteTransaction::Commit()
 {
     m_Db.Exec("COMMIT");
     m_Open = false;
+}
+
+std::unique_ptr<TSqliteDatabase> OpenOwnDatabase(const std::string& path, const std::string& probe)
+{
+    auto db = std::make_unique<TSqliteDatabase>(path, TSqliteDatabase::omReadWrite);
+    db->Exec("PRAGMA locking_mode=EXCLUSIVE");
+    db->Exec(probe);
+    return db;
+}
+
+std::unique_ptr<TSqliteDatabase> CreateOwnDatabase(const std::string& path, const std::string& schema)
+{
+    auto db = std::make_unique<TSqliteDatabase>(path, TSqliteDatabase::omCreate);
+    db->Exec("PRAGMA locking_mode=EXCLUSIVE");
+    db->Exec(schema);
+    return db;
+}
+
+std::string SetAsideDamagedFile(const std::string& path)
+{
+    std::error_code ec;
+    std::string target = path + ".damaged";
+    for (int n = 2; std::filesystem::exists(target, ec); ++n)
+        target = path + ".damaged-" + std::to_string(n);
+    std::filesystem::rename(path, target, ec);
+    return ec ? std::string() : target;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -106,3 +107,14 @@ private:
     TSqliteDatabase& m_Db;
     bool m_Open = true;
 };
+
+// The program's own files (settings, schemes): opened read-write and locked
+// exclusively for the run. probe reads the tables the file must hold, so a
+// file that is no database, or not one of ours, raises TSqliteError here.
+std::unique_ptr<TSqliteDatabase> OpenOwnDatabase(const std::string& path, const std::string& probe);
+// A new file of ours with its tables (schema), locked exclusively.
+std::unique_ptr<TSqliteDatabase> CreateOwnDatabase(const std::string& path, const std::string& schema);
+// Moves a file that cannot be used out of the way, to the first free name of
+// path + ".damaged", ".damaged-2", ...; the new name, or empty when it could
+// not be moved (it then stays where it is).
+std::string SetAsideDamagedFile(const std::string& path);

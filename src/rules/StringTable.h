@@ -9,3 +9,22 @@
 // stay valid for the life of the process.
 const char* LoadStr(int id);
 const std::string& LoadStrGbk(int id);
+
+// The texts named where several places show them.
+enum TTextId : int {
+    txtAppTitle = 900, // the program's name, title of the error box
+    txtHint = 901, // "提示信息", title of most message boxes
+    txtDemoStart = 902,
+    txtDemoStop = 903,
+    txtNoSchemeWindow = 906, // no window whose title holds the scheme's keyword (%s)
+    txtNone = 911, // "<无>"
+    txtChooseScheme = 912,
+    txtEngineLoadFailed = 917,
+    txtGameFileFilter = 919,
+    txtDeleteBookMove = 927,
+    txtAddBookMove = 928,
+    txtBookHasMove = 929,
+    txtEngineCrashed = 7002,
+    txtEngineExited = 7003, // with the exit code (%d)
+    txtEngineStarting = 7004,
+};

@@ -1,40 +1,7 @@
 #include "search/PvLines.h"
 
-#include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <stdexcept>
-
-std::vector<std::string> SplitInfoLine(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::string w;
-    for (char c : line) {
-        if (c == ' ') {
-            if (!w.empty())
-                words.push_back(w);
-            w.clear();
-        } else {
-            w += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-    }
-    if (!w.empty())
-        words.push_back(w);
-    return words;
-}
-
-int StrToInt(const std::string& word)
-{
-    int value = 0;
-    const char* first = word.data();
-    const char* last = word.data() + word.size();
-    if (first != last && *first == '+')
-        ++first;
-    auto [p, ec] = std::from_chars(first, last, value);
-    if (word.empty() || ec != std::errc() || p != last)
-        throw std::runtime_error("'" + word + "' is not a valid integer value");
-    return value;
-}
 
 bool IsPvLine(const std::string& line)
 {
@@ -43,16 +10,44 @@ bool IsPvLine(const std::string& line)
     return line.rfind("info depth ", 0) == 0 && (line.find(" pv ") != std::string::npos || endsWithPv);
 }
 
-namespace {
-
-std::string TimeText(int ms)
+TShownScore ShownScore(const TEngineScore& score, TScoreBound bound, bool redView)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d.%02d", ms / 1000, (ms % 1000) / 10);
+    return {score.IsMate, redView ? int64_t {score.Value} : -int64_t {score.Value}, bound};
+}
+
+std::string ScoreText(const TShownScore& score)
+{
+    std::string text = (score.IsMate ? "mate " : "") + std::to_string(score.Value);
+    if (score.Bound != TScoreBound::Exact)
+        text += '?';
     return text;
 }
 
-} // namespace
+std::string SecondsText(int64_t ms)
+{
+    char text[48];
+    std::snprintf(
+        text, sizeof text, "%lld.%02lld", static_cast<long long>(ms / 1000), static_cast<long long>((ms % 1000) / 10));
+    return text;
+}
+
+std::string ScoreText(const TPvLine& line)
+{
+    return line.Score ? ScoreText(*line.Score) : std::string();
+}
+
+std::string TimeText(const TPvLine& line)
+{
+    return line.TimeMs ? SecondsText(*line.TimeMs) : std::string();
+}
+
+std::string MovesText(const TPvLine& line)
+{
+    std::string text;
+    for (const std::string& move : line.Moves)
+        text += move + ' ';
+    return text;
+}
 
 void TPvLines::CopyGame()
 {
@@ -60,62 +55,39 @@ void TPvLines::CopyGame()
     m_Squares = m_Game.m_Squares;
 }
 
-std::string TPvLines::ScoreText(const std::vector<std::string>& words, size_t& i, bool redView) const
+std::string TPvLines::ReadScoreText(const std::vector<std::string>& words, size_t& i, bool redView)
 {
-    // words[i] is "score"; leaves i after the value and its bound word.
-    // Turned in 64 bits: the lowest int seen from the other side has no int negation.
-    const long long s = redView ? 1 : -1;
-    std::string text;
-    size_t next = i + 1;
-    if (next < words.size() && words[next] == "mate") {
-        text = "mate " + std::to_string(StrToInt(next + 1 < words.size() ? words[next + 1] : std::string()) * s);
-        i = next + 2;
-    } else {
-        if (next < words.size() && words[next] == "cp")
-            ++next; // engines of the UCI family name the unit
-        text = std::to_string(StrToInt(next < words.size() ? words[next] : std::string()) * s);
-        i = next + 1;
-    }
-    if (i < words.size() && (words[i] == "lowerbound" || words[i] == "upperbound")) {
-        text += '?';
-        ++i;
-    }
-    return text;
+    TEngineScore score;
+    TScoreBound bound = TScoreBound::Exact;
+    std::string error;
+    if (!ReadScoreWords(words, i, score, bound, &error))
+        throw std::runtime_error(error);
+    return ScoreText(ShownScore(score, bound, redView));
 }
 
 bool TPvLines::ParseLine(const std::string& line, bool prefix, int prefixSrc, int prefixDst, bool redView)
 {
     if (!IsPvLine(line))
         return false;
+    std::string error;
+    const std::optional<TEngineInfo> info = ParseInfoLine(line, &error);
+    if (!info)
+        throw std::runtime_error(error);
     TPvLine parsed;
-    const std::vector<std::string> words = SplitInfoLine(line);
-    size_t i = 1;
-    while (i < words.size()) {
-        const std::string& w = words[i];
-        if (w == "depth") {
-            parsed.Depth = StrToInt(i + 1 < words.size() ? words[i + 1] : std::string());
-            i += 2;
-        } else if (w == "score") {
-            parsed.Score = ScoreText(words, i, redView);
-        } else if (w == "time") {
-            parsed.Time = TimeText(StrToInt(i + 1 < words.size() ? words[i + 1] : std::string()));
-            i += 2;
-        } else if (w == "pv") {
-            CopyGame();
-            if (prefix && prefixSrc != 0) {
-                const int move = MakeMoveCode(prefixSrc, prefixDst);
-                parsed.Variation += m_Game.MoveToChinese(m_Squares.data(), m_Pieces.data(), move, true) + " ";
-                parsed.Moves += TccPosition::MoveToIccs(move) + " ";
-            }
-            for (size_t k = i + 1; k < words.size(); ++k) {
-                parsed.Moves += words[k] + " ";
-                const int move = TccPosition::IccsToMove(words[k]);
-                parsed.Variation += m_Game.MoveToChinese(m_Squares.data(), m_Pieces.data(), move, true) + " ";
-            }
-            break;
-        } else {
-            ++i;
-        }
+    parsed.Depth = info->Depth.value_or(0);
+    if (info->Score)
+        parsed.Score = ShownScore(*info->Score, info->Bound, redView);
+    parsed.TimeMs = info->TimeMs;
+    CopyGame();
+    if (prefix && prefixSrc != 0) {
+        const int move = MakeMoveCode(prefixSrc, prefixDst);
+        parsed.Variation += m_Game.MoveToChinese(m_Squares.data(), m_Pieces.data(), move, true) + " ";
+        parsed.Moves.push_back(TccPosition::MoveToIccs(move));
+    }
+    for (const std::string& word : info->Pv.value_or(std::vector<std::string>())) {
+        parsed.Moves.push_back(word);
+        const int move = TccPosition::IccsToMove(word);
+        parsed.Variation += m_Game.MoveToChinese(m_Squares.data(), m_Pieces.data(), move, true) + " ";
     }
     CurrentLine = parsed;
     Fen = m_Game.GetFen();
@@ -164,7 +136,7 @@ std::string TPvLines::Summary(
             if (taken[field]) {
                 // An older value of a field already taken: passed over.
                 if (field == kScore)
-                    ScoreText(words, i, redView);
+                    ReadScoreText(words, i, redView);
                 else
                     i += 2;
                 continue;
@@ -196,8 +168,8 @@ std::string TPvLines::Summary(
                 break;
             }
             case kScore:
-                StatusScore = ScoreText(words, i, redView);
-                continue; // ScoreText moved i on
+                StatusScore = ReadScoreText(words, i, redView);
+                continue; // ReadScoreText moved i on
             }
             i += 2;
         }

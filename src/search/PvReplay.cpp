@@ -6,12 +6,19 @@
 
 bool ReplaySearchLine(const std::string& fen, const std::string& moves, TccPosition& game)
 {
+    std::istringstream in(moves);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return ReplaySearchLine(fen, words, game);
+}
+
+bool ReplaySearchLine(const std::string& fen, const std::vector<std::string>& moves, TccPosition& game)
+{
     TccPosition replay;
     if (!replay.LoadFen(fen))
         return false;
-    std::istringstream words(moves);
-    std::string word;
-    while (words >> word) {
+    for (const std::string& word : moves) {
         const int move = TccPosition::IccsToMove(word);
         if (move == 0 || !replay.IsLegalMove(SrcOf(move), DstOf(move)))
             break;

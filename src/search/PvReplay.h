@@ -13,6 +13,8 @@
 // is not legal where it stands, so a stale or cut line still shows its sound
 // beginning. False, with game untouched, when the FEN cannot be read.
 bool ReplaySearchLine(const std::string& fen, const std::string& moves, TccPosition& game);
+// The same with the coordinate words one by one.
+bool ReplaySearchLine(const std::string& fen, const std::vector<std::string>& moves, TccPosition& game);
 
 // The texts of the replay's move list, one per history entry from the start
 // entry on: the move number before every second entry, right-aligned in three

@@ -1,5 +1,7 @@
 #include "ui/Actions.h"
 
+#include "control/LinkSession.h"
+
 #include <Qt>
 
 namespace {
@@ -64,14 +66,14 @@ constexpr std::array<TActionInfo, actCount> kActions = {{
     {actSyncBoard, "同步棋盘", false, 0, nullptr, "sync-board"},
     {actAutoArena, "自动打擂", true, 0, nullptr, "arena"},
     {actConnectManage, "方案管理", false, 0, nullptr, nullptr},
-    {actScan2, "2次/秒", true, 0, nullptr, nullptr},
-    {actScan5, "5次/秒", true, 0, nullptr, nullptr},
-    {actScan10, "10次/秒", true, 0, nullptr, nullptr},
-    {actScan20, "20次/秒", true, 0, nullptr, nullptr},
-    {actDelayNone, "无", true, 0, nullptr, nullptr},
-    {actDelayHalf, "0.5秒", true, 0, nullptr, nullptr},
-    {actDelayOne, "1秒", true, 0, nullptr, nullptr},
-    {actDelayTwo, "2秒", true, 0, nullptr, nullptr},
+    {actScan2, TLinkSettings::ScanCaptions[0], true, 0, nullptr, nullptr},
+    {actScan5, TLinkSettings::ScanCaptions[1], true, 0, nullptr, nullptr},
+    {actScan10, TLinkSettings::ScanCaptions[2], true, 0, nullptr, nullptr},
+    {actScan20, TLinkSettings::ScanCaptions[3], true, 0, nullptr, nullptr},
+    {actDelayNone, TLinkSettings::DelayCaptions[0], true, 0, nullptr, nullptr},
+    {actDelayHalf, TLinkSettings::DelayCaptions[1], true, 0, nullptr, nullptr},
+    {actDelayOne, TLinkSettings::DelayCaptions[2], true, 0, nullptr, nullptr},
+    {actDelayTwo, TLinkSettings::DelayCaptions[3], true, 0, nullptr, nullptr},
     {actMoveTypeYT, "YT", true, 0, nullptr, nullptr},
     {actMoveTypeQQ, "QQ", true, 0, nullptr, nullptr},
     {actMoveTypeBF, "BF", true, 0, nullptr, nullptr},

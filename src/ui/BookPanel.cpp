@@ -3,6 +3,7 @@
 #include "rules/Gbk.h"
 
 #include <QAction>
+#include <QBrush>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
@@ -31,6 +32,7 @@ const TColumnInfo kColumns[] = {
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 
 const QString kMarker = QStringLiteral("▶");
+const QString kNotLegal = QStringLiteral("此着法在当前局面下不合法，不会被走出；可以删除。");
 
 } // namespace
 
@@ -146,6 +148,9 @@ void TBookPanel::FillRow(int row, const TBookMoveEntry& e)
             m_Table->setItem(row, column, item);
         }
         item->setText(cells[column]);
+        // A row of another position that shares the key: shown greyed, to be deleted, never played.
+        item->setForeground(e.Legal ? QBrush() : QBrush(Qt::gray));
+        item->setToolTip(e.Legal ? QString() : kNotLegal);
     }
 }
 

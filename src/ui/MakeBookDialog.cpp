@@ -1,11 +1,13 @@
 #include "ui/MakeBookDialog.h"
 
-#include "rules/StringTable.h"
 #include "ui/Prompt.h"
+#include "ui/UiText.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -22,11 +25,6 @@
 #include <exception>
 
 namespace {
-
-QString Str(int id)
-{
-    return QString::fromUtf8(LoadStr(id));
-}
 
 QSpinBox* Spin(int lo, int hi, int value)
 {
@@ -70,7 +68,7 @@ TfrmMakeBook::TfrmMakeBook(IPrompt* prompt, QWidget* parent)
 
     // Where the games are and where the book goes.
     auto* files = Form();
-    edtQipuDir = new QLineEdit(programFolder);
+    edtQipuDir = new QLineEdit(StartFolder(prompt, programFolder));
     edtQipuDir->setReadOnly(true);
     btnSelectDir = new QPushButton(QStringLiteral("选择"));
     btnSelectDir->setAutoDefault(false);
@@ -184,9 +182,22 @@ TBookMakeSettings TfrmMakeBook::Settings() const
     return s;
 }
 
+QString TfrmMakeBook::StartFolder(const IPrompt* prompt, const QString& programFolder)
+{
+    const auto* boxes = dynamic_cast<const TMessageBoxPrompt*>(prompt);
+    const QString given = boxes ? QDir::cleanPath(boxes->StartFolder()) : QString();
+    const QFileInfo program(programFolder);
+    if (!given.isEmpty() && QFileInfo(given).isDir() && QFileInfo(given) != program)
+        return given;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir() && QFileInfo(documents) != program)
+        return QDir::cleanPath(documents);
+    return QDir::homePath();
+}
+
 void TfrmMakeBook::btnSelectDirClick()
 {
-    const QString folder = ChooseFolder(Str(4000), edtQipuDir->text());
+    const QString folder = ChooseFolder(UiText(4000), edtQipuDir->text());
     if (!folder.isEmpty())
         edtQipuDir->setText(folder);
 }
@@ -260,10 +271,13 @@ void TfrmMakeBook::RunEnded(TBookMaker::TOutcome outcome, const QString& error)
         btnMakeBook->setEnabled(true);
         break;
     case TBookMaker::omNoFiles:
+    case TBookMaker::omNoGames:
+        // Nothing was made and the new file is gone: another folder may do.
+        m_Prompt->Information(UiText(txtHint), error);
         btnMakeBook->setEnabled(true);
         break;
     case TBookMaker::omDone:
-        m_Prompt->Message(Str(901), Str(4007));
+        m_Prompt->Message(UiText(txtHint), UiText(4007));
         break;
     case TBookMaker::omCutShort:
         m_Prompt->ErrorBox(error);

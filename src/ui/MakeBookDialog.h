@@ -20,8 +20,11 @@ class QSpinBox;
 // "制作开局库": the settings of a making run, and the run itself on a worker
 // thread, so that the window stays responsive while thousands of game files
 // are read. Its log lines and progress come back to the window as queued
-// calls. One run per opening of the dialog: once a run has found game files
-// "开始制作" stays disabled. A close asked for during a run takes effect when
+// calls. The folder of games starts where the user keeps games (see
+// StartFolder), never in the program folder with its game journal. One
+// successful run per opening of the dialog: after a run that made a book, or
+// broke off, "开始制作" stays disabled; a run that found no game says so and
+// leaves it enabled. A close asked for during a run takes effect when
 // the run has ended and its final message has been shown; the worker never
 // outlives the dialog.
 class TfrmMakeBook : public QDialog {
@@ -32,6 +35,12 @@ public:
     ~TfrmMakeBook() override;
     TfrmMakeBook(const TfrmMakeBook&) = delete;
     TfrmMakeBook& operator=(const TfrmMakeBook&) = delete;
+
+    // The folder the dialog starts in: the one the prompt's file dialogs start
+    // in (a TMessageBoxPrompt's start folder), unless that is the program
+    // folder, which holds the game journal and no games of the user's; else
+    // the user's documents folder, else the home folder.
+    static QString StartFolder(const IPrompt* prompt, const QString& programFolder);
 
     // "选择": asks for the folder of game files, starting at the shown one.
     void btnSelectDirClick();

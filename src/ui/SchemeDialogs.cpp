@@ -2,9 +2,9 @@
 
 #include "board/MiniBoard.h"
 #include "connector/Recognition.h"
-#include "rules/StringTable.h"
 #include "ui/Prompt.h"
 #include "ui/SchemeTestView.h"
+#include "ui/UiText.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,15 +18,14 @@
 
 namespace {
 
-QString Str(int id)
-{
-    return QString::fromUtf8(LoadStr(id));
-}
-
 QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
 }
+
+// How the spy is used, under the scheme's fields.
+constexpr const char* SpyHelp = "校准方法：按住左上角的准星，拖到对方程序棋盘左上角的黑车中心，停一下再松开。"
+                                "对方棋盘须为红方在下的初始局面。";
 
 // A window's text as the edits take it: at most 254 bytes, never cut inside
 // a UTF-8 sequence.
@@ -127,12 +126,11 @@ TfrmEditConfig::TfrmEditConfig(
     , m_Scheme(scheme)
     , m_FormerName(scheme.proj_name)
 {
-    setWindowTitle(Str(scheme.proj_name.empty() ? 2000 : 2001));
+    setWindowTitle(UiText(scheme.proj_name.empty() ? 2000 : 2001));
 
     auto* tabs = new QTabWidget(this);
     auto* page = new QWidget;
     tabs->addTab(page, QStringLiteral("方案属性"));
-    page->setFixedSize(257, 258);
 
     imgSpy = new TSpyPicture(page);
     imgSpy->move(2, 2);
@@ -153,6 +151,11 @@ TfrmEditConfig::TfrmEditConfig(
     edtProjName->setGeometry(69, 205, 180, 24);
     lblTitle->setGeometry(2, 233, 64, 24);
     edtHwndCaption->setGeometry(69, 233, 180, 24);
+    lblSpyHelp = new QLabel(QString::fromUtf8(SpyHelp), page);
+    lblSpyHelp->setWordWrap(true);
+    constexpr int HelpWidth = 247;
+    lblSpyHelp->setGeometry(2, 262, HelpWidth, lblSpyHelp->heightForWidth(HelpWidth));
+    page->setFixedSize(257, lblSpyHelp->geometry().bottom() + 4);
 
     btnOK = new QPushButton(QStringLiteral("确定"), this);
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
@@ -181,6 +184,7 @@ TfrmEditConfig::~TfrmEditConfig()
 void TfrmEditConfig::SpyPress()
 {
     m_LastWindow = 0;
+    m_LastCalibration.reset();
     HideFrame();
     m_Dragging = true;
     imgSpy->hide();
@@ -195,49 +199,96 @@ void TfrmEditConfig::SpyMove(QPoint global)
         return;
     const TScreenPoint point {global.x(), global.y()};
     const TWindowId window = m_Screen.WindowAt(point);
-    if (!window || frameGeometry().contains(global))
+    // Off every window or back over the editor: no failure left to tell.
+    if (!window || frameGeometry().contains(global)) {
+        m_LastCalibration.reset();
         return;
+    }
     const TWindowId own[] = {internalWinId(), m_Frame.internalWinId()};
-    for (TWindowId id : own)
-        if (id && (window == id || m_Screen.TopLevelOf(window) == id))
+    for (TWindowId id : own) {
+        if (id && (window == id || m_Screen.TopLevelOf(window) == id)) {
+            m_LastCalibration.reset();
             return;
+        }
+    }
 
     if (window == m_LastWindow) {
         // Resting in the window: calibrate from the point under the pointer.
         MiniBoard->Codes = {};
         if (const auto rect = m_Screen.WindowRect(window)) {
-            TConnConfig calibrated = m_Scheme;
             std::array<int, BoardCells> codes {};
-            if (Calibrate(m_Screen, window, {point.X - rect->X, point.Y - rect->Y}, calibrated, &codes)) {
-                m_Scheme = calibrated;
+            TCalibrationFault fault = TCalibrationFault::None;
+            if (Calibrate(m_Screen, window, {point.X - rect->X, point.Y - rect->Y}, m_Scheme, &codes, &fault))
                 MiniBoard->Codes = codes;
-            }
+            m_LastCalibration = fault;
+        } else {
+            m_LastCalibration = TCalibrationFault::NoWindow;
         }
         MiniBoard->update();
         return;
     }
 
-    // Another window: mark it, and offer its program's title.
+    // Another window: mark it, and offer its program's title as the name
+    // and the part of it that stays during play as the keyword (a state the
+    // title shows now would not find the window once it changes).
     m_LastWindow = window;
+    m_LastCalibration.reset();
     HideFrame();
     if (const auto rect = m_Screen.WindowRect(window)) {
         m_Frame.Cover(*rect);
         m_MarkedWindow = window;
     }
     const TWindowId top = m_Screen.TopLevelOf(window);
-    const QString title = top ? ShortTitle(m_Screen.WindowText(top)) : QString();
-    edtProjName->setText(title);
-    edtHwndCaption->setText(title);
+    const std::string title = top ? m_Screen.WindowText(top) : std::string();
+    edtProjName->setText(ShortTitle(title));
+    edtHwndCaption->setText(ShortTitle(StableTitle(title)));
 }
 
 void TfrmEditConfig::SpyRelease()
 {
     if (!m_Dragging)
         return;
+    const std::optional<TCalibrationFault> last = m_LastCalibration;
+    EndDrag();
+    if (last && *last != TCalibrationFault::None && m_Prompt)
+        m_Prompt->Error(UiText(txtHint), CalibrationFaultText(*last));
+}
+
+void TfrmEditConfig::EndDrag()
+{
+    if (!m_Dragging)
+        return;
     HideFrame();
     m_Dragging = false;
+    m_LastCalibration.reset();
     releaseMouse();
     imgSpy->show();
+}
+
+QString TfrmEditConfig::CalibrationFaultText(TCalibrationFault fault)
+{
+    const char* why = "";
+    switch (fault) {
+    case TCalibrationFault::None:
+        return {};
+    case TCalibrationFault::NoWindow:
+        why = "准星下的窗口已经不在了。";
+        break;
+    case TCalibrationFault::NoRoom:
+        why = "准星离窗口边缘太近，容不下一个棋盘。请停在对方棋盘左上角的黑车中心。";
+        break;
+    case TCalibrationFault::Unreadable:
+        why = "读不到这个窗口的图像。";
+        break;
+    case TCalibrationFault::NoSecondRook:
+        why = "在同一行的右边没有找到另一个黑车。请停在对方棋盘左上角的黑车中心，"
+              "对方棋盘须为红方在下的初始局面。";
+        break;
+    case TCalibrationFault::NotInitialPosition:
+        why = "按这次校准读出的棋盘不是红方在下的初始局面。请停在对方棋盘左上角的黑车中心。";
+        break;
+    }
+    return QStringLiteral("校准失败：") + QString::fromUtf8(why);
 }
 
 void TfrmEditConfig::HideFrame()
@@ -264,14 +315,14 @@ void TfrmEditConfig::mouseReleaseEvent(QMouseEvent* event)
 
 void TfrmEditConfig::done(int result)
 {
-    SpyRelease();
+    EndDrag();
     QDialog::done(result);
 }
 
 void TfrmEditConfig::Error(int id)
 {
     if (m_Prompt)
-        m_Prompt->Error(Str(901), Str(id));
+        m_Prompt->Error(UiText(txtHint), UiText(id));
 }
 
 void TfrmEditConfig::btnOKClick()
@@ -376,7 +427,10 @@ int TfrmViewConfig::CurrentRow() const
 
 void TfrmViewConfig::SetCurrentRow(int row)
 {
-    cxtlConfig->setCurrentItem(row >= 0 ? cxtlConfig->topLevelItem(row) : nullptr);
+    QTreeWidgetItem* item = row >= 0 ? cxtlConfig->topLevelItem(row) : nullptr;
+    cxtlConfig->setCurrentItem(item);
+    if (item)
+        cxtlConfig->scrollToItem(item);
 }
 
 bool TfrmViewConfig::Testing() const
@@ -416,7 +470,8 @@ void TfrmViewConfig::btnTestClick()
     const TConnConfig& scheme = m_Schemes[static_cast<size_t>(row)];
     if (!TestView->Start(scheme)) {
         if (m_Prompt)
-            m_Prompt->Message(Str(901), Str(906).replace(QStringLiteral("%s"), Q(scheme.title)));
+            m_Prompt->Message(
+                UiText(txtHint), UiText(txtNoSchemeWindow).replace(QStringLiteral("%s"), Q(scheme.title)));
         return;
     }
     btnTest->setEnabled(false);
@@ -445,6 +500,7 @@ void TfrmViewConfig::btnAddClick()
         return;
     AddRow(scheme);
     SetCurrentRow(static_cast<int>(m_Schemes.size()) - 1);
+    m_SavedName = scheme.proj_name;
 }
 
 void TfrmViewConfig::btnEditClick()
@@ -457,6 +513,8 @@ void TfrmViewConfig::btnEditClick()
         return;
     m_Schemes[static_cast<size_t>(row)] = scheme;
     ShowRow(row);
+    SetCurrentRow(row);
+    m_SavedName = scheme.proj_name;
 }
 
 void TfrmViewConfig::btnDeleteClick()
@@ -465,9 +523,11 @@ void TfrmViewConfig::btnDeleteClick()
     if (row < 0)
         return;
     const std::string name = m_Schemes[static_cast<size_t>(row)].proj_name;
-    if (!m_Prompt || !m_Prompt->Question(Str(901), Str(907).replace(QStringLiteral("%s"), Q(name))))
+    if (!m_Prompt || !m_Prompt->Question(UiText(txtHint), UiText(907).replace(QStringLiteral("%s"), Q(name))))
         return;
     TConnStore(m_Db).Delete(name);
     delete cxtlConfig->takeTopLevelItem(row);
     m_Schemes.erase(m_Schemes.begin() + row);
+    if (name == m_SavedName)
+        m_SavedName.clear();
 }

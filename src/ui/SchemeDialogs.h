@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connector/ConnConfig.h"
+#include "connector/Recognition.h"
 #include "connector/Screen.h"
 
 #include <QDialog>
@@ -8,6 +9,7 @@
 #include <QPoint>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,9 +51,12 @@ protected:
 // "增加方案" / "修改方案": edits one connection scheme. Dragging the spy picture
 // over the other program's board (shown in its initial position, red at the
 // bottom) and resting on black's top-left rook calibrates the scheme; the mini
-// board then shows the board as the link will read it. "确定" checks the name
-// and title and stores the scheme (its former row replaced); database errors
-// pass through as TSqliteError.
+// board then shows the board as the link will read it, and a calibration that
+// failed is explained when the drag ends. A label under the fields tells how.
+// Entering a window offers its program's title as the name, and the part of
+// it that stays during play as the keyword. "确定" checks the name and title
+// and stores the scheme (its former row replaced); database errors pass
+// through as TSqliteError.
 class TfrmEditConfig : public QDialog {
 public:
     // db, screen and prompt are not owned and outlive the dialog.
@@ -62,7 +67,9 @@ public:
     // The scheme as edited so far; after "确定" the one stored.
     const TConnConfig& Scheme() const { return m_Scheme; }
 
-    // The spy drag, in screen coordinates; the mouse events call these.
+    // The spy drag, in screen coordinates; the mouse events call these. The
+    // release tells through the prompt why the last calibration in the
+    // marked window failed, if it did.
     void SpyPress();
     void SpyMove(QPoint global);
     void SpyRelease();
@@ -72,10 +79,15 @@ public:
 
     // "确定": checks, stores and closes with OK; stays open after an error.
     void btnOKClick();
-    // Closing ends a drag first, so neither the grab nor the frame outlives it.
+    // Closing ends a drag first (saying nothing), so neither the grab nor the
+    // frame outlives it.
     void done(int result) override;
 
+    // The user's text of a calibration fault, "校准失败：" and why.
+    static QString CalibrationFaultText(TCalibrationFault fault);
+
     TSpyPicture* imgSpy;
+    QLabel* lblSpyHelp; // how to calibrate, always shown
     TMiniBoard* MiniBoard;
     QLineEdit* edtProjName;
     QLineEdit* edtHwndCaption;
@@ -90,6 +102,7 @@ protected:
 private:
     void Error(int id);
     void HideFrame();
+    void EndDrag();
 
     TSqliteDatabase& m_Db;
     IScreen& m_Screen;
@@ -99,12 +112,16 @@ private:
     bool m_Dragging = false;
     TWindowId m_LastWindow = 0; // under the pointer at the last move
     TWindowId m_MarkedWindow = 0;
+    // The outcome of the last calibration tried in the marked window; none
+    // while no calibration has been tried there.
+    std::optional<TCalibrationFault> m_LastCalibration;
     TSpyFrame m_Frame;
 };
 
 // "连接方案管理": lists the schemes of the table "conn", adds, edits and
-// deletes them, and tests one live on the mini board. Stays on top of other
-// windows. Database errors pass through as TSqliteError.
+// deletes them, and tests one live on the mini board. A scheme just stored
+// becomes the selected row, and SavedName() hands it to the caller. Stays on
+// top of other windows. Database errors pass through as TSqliteError.
 class TfrmViewConfig : public QDialog {
 public:
     // db, screen, timers and prompt are not owned and outlive the dialog;
@@ -132,6 +149,10 @@ public:
     int CurrentRow() const;
     void SetCurrentRow(int row);
     bool Testing() const;
+    // The name of the scheme stored last by "增加" or "修改" while the dialog
+    // was open, for the caller to take as its scheme; empty when none was
+    // (or it has been deleted since).
+    const std::string& SavedName() const { return m_SavedName; }
 
     QTreeWidget* cxtlConfig;
     QPushButton* btnTest;
@@ -151,4 +172,5 @@ private:
     IScreen& m_Screen;
     IPrompt* m_Prompt;
     std::vector<TConnConfig> m_Schemes; // one per row of the list, in its order
+    std::string m_SavedName;
 };

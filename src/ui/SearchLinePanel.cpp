@@ -129,13 +129,13 @@ void TSearchLinePanel::Clear()
     m_Rows.clear();
 }
 
-void TSearchLinePanel::AddLine(int type, const TPvLine& line, const QString& fen)
+void TSearchLinePanel::AddLine(TGameMode mode, const TPvLine& line, const QString& fen)
 {
     m_Rows.insert(m_Rows.begin(), TRow {line, fen});
     m_Table->insertRow(0);
-    const QString cells[colCount] = {Str(6038 + qBound(0, type, 4)), QString::number(line.Depth == 64 ? 0 : line.Depth),
-        QString::fromStdString(line.Score), QString::fromStdString(line.Time),
-        QString::fromStdString(GbkToUtf8(line.Variation))};
+    const QString cells[colCount] = {Str(6038 + static_cast<int>(mode)),
+        QString::number(line.Depth == 64 ? 0 : line.Depth), QString::fromStdString(ScoreText(line)),
+        QString::fromStdString(TimeText(line)), QString::fromStdString(GbkToUtf8(line.Variation))};
     for (int col = 0; col < colCount; ++col) {
         auto* item = new QTableWidgetItem(cells[col]);
         if (col == colScore || col == colTime)
@@ -217,7 +217,7 @@ void TPvReplayPanel::ShowLine(const TPvLine& line, const QString& fen)
 {
     if (!ReplaySearchLine(fen.toStdString(), line.Moves, m_Game))
         return;
-    setWindowTitle(QString::fromStdString(ReplayCaption(line.Depth, line.Score, line.Time)));
+    setWindowTitle(QString::fromStdString(ReplayCaption(line.Depth, ScoreText(line), TimeText(line))));
     m_Moves->setRowCount(0);
     m_Moves->setRowCount(m_Game.LastIndex() + 1);
     for (int i = 0; i <= m_Game.LastIndex(); ++i) {

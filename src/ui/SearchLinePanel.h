@@ -1,5 +1,7 @@
 #pragma once
 
+#include "control/CommandStates.h"
+
 #include "rules/ccPosition.h"
 #include "search/PvLines.h"
 
@@ -24,8 +26,8 @@ public:
 
     // A new search: the table empties.
     void Clear();
-    // A line of kind type (0 to 4: texts 6038 to 6042) searched from fen.
-    void AddLine(int type, const TPvLine& line, const QString& fen);
+    // A line searched from fen in that mode (its name: texts 6038 to 6042).
+    void AddLine(TGameMode mode, const TPvLine& line, const QString& fen);
     // The rows as they are copied: kind, depth, score, time and variation of
     // each row separated by tabs, rows by line ends; all rows, or the selected
     // ones and the current one.

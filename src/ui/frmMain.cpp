@@ -2,64 +2,34 @@
 
 #include "board/ccBoard.h"
 #include "board/ccResource.h"
-#include "db/Sqlite.h"
-#include "rules/Gbk.h"
-#include "rules/StringTable.h"
+#include "ui/BookDesk.h"
 #include "ui/BookPanel.h"
 #include "ui/ClockPanel.h"
 #include "ui/DebugConsole.h"
-#include "ui/LinkControl.h"
+#include "ui/FileCommands.h"
+#include "ui/LinkView.h"
 #include "ui/Looks.h"
-#include "ui/MakeBookDialog.h"
 #include "ui/Prompt.h"
 #include "ui/RecordPanel.h"
-#include "ui/SchemeDialogs.h"
 #include "ui/SearchLinePanel.h"
+#include "ui/UiText.h"
+#include "ui/ViewSettings.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QIcon>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
-#include <QWindow>
 
 #include <algorithm>
-#include <cstring>
-#include <exception>
 #include <functional>
 #include <iterator>
-
-namespace {
-
-QString Str(int id)
-{
-    return QString::fromUtf8(LoadStr(id));
-}
-
-// The controller's captions, as texts of either kind.
-[[maybe_unused]] QString ToQString(const QString& text)
-{
-    return text;
-}
-[[maybe_unused]] QString ToQString(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 TfrmMain::TfrmMain(const QString& programFolder, TccResource* resource, const TEngineSettings& settings,
     IPrompt* prompt, QWidget* parent)
@@ -68,42 +38,28 @@ TfrmMain::TfrmMain(const QString& programFolder, TccResource* resource, const TE
     , m_Resource(resource)
     , m_Settings(settings)
     , m_Prompt(prompt)
-    , m_Document(programFolder.toStdString())
+    , m_Controller(m_Level, programFolder.toStdString())
 {
-    setWindowTitle(Str(900));
+    setWindowTitle(UiText(txtAppTitle));
     BuildBoard();
     BuildStatusBar();
-    BuildActions();
+    BuildCommands();
     BuildPanels();
     ShowDefaultView();
     ConnectController();
     BuildDebugConsole();
     OpenBooks();
-    ShowMode(gmIdle);
+    ShowMode(TGameMode::Idle);
     // The game from the start position at once; the engine hears of the game
     // on the board when it has started.
     m_Controller.StartNewGame(TccPosition::StartFen, true);
     ShowBoard();
     ShowCommands();
     ShowRecord();
-    // The board on the left, the book and the record as two tabs on the
-    // right (as wide as a line of the move list needs), the search lines
-    // below both, across the whole width; wider, as the screen allows, for
-    // the toolbar buttons' captions.
-    const int board = m_Board->width(), right = std::max(m_RecordPanel->SuitedWidth(), 440);
-    int toolBars = 0;
-    for (const QToolBar* bar : m_ToolBars)
-        toolBars = std::max(toolBars, bar->sizeHint().width() + 16);
-    const int least = board + 360, wanted = std::max(board + right + 24, toolBars);
-    int width = least, height = std::max(m_Board->height() + 300, 640);
-    if (const QScreen* shown = screen()) {
-        width = std::max(least, std::min(wanted, shown->availableGeometry().width()));
-        height = std::min(height, shown->availableGeometry().height());
-    }
-    resize(width, height);
-    resizeDocks({m_BookPanel}, {std::max(width - board - 24, 340)}, Qt::Horizontal);
-    resizeDocks({m_LinesPanel}, {std::max(height - m_Board->height() - 150, 150)}, Qt::Vertical);
+    FitToScreen();
 }
+
+TfrmMain::~TfrmMain() = default;
 
 // Building
 
@@ -140,48 +96,63 @@ void TfrmMain::BuildStatusBar()
     statusBar()->addWidget(m_LevelPanel, 1);
 }
 
-void TfrmMain::BuildActions()
+void TfrmMain::BuildCommands()
 {
+    m_Actions = CreateActions(this);
+    m_Bars = BuildCommandBars(*this, m_Actions);
+    m_Board->SetPopupMenu(m_Bars.BoardMenu);
+    // The link's own entries in the link menu and toolbar.
+    m_LinkView = new TLinkView(m_Actions, *m_Prompt, *m_Bars.Menu("mnuConnect"), *m_Bars.ToolBars.at(2), this);
+    // Not a command: the caption of the book the last lookup used.
+    m_BookCaption = new QAction(QStringLiteral("开局库类型"), this);
+    m_BookCaption->setEnabled(false);
+    m_Bars.ToolBars[2]->addAction(m_BookCaption);
+    m_Files = new TFileCommands(m_Controller, *m_Prompt, m_Resource, this);
+    connect(m_Files, &TFileCommands::ClipboardChanged, this, &TfrmMain::ShowCommands);
+    connect(m_Files, &TFileCommands::Notice, m_StatusPanel, &QLabel::setText);
+
     TGameController& c = m_Controller;
+    TFileCommands& f = *m_Files;
+    TLinkView& l = *m_LinkView;
     // What each command does; on is the new state of a command that stays pressed.
     const std::pair<TActionId, std::function<void(bool)>> handlers[] = {
-        {actFileNew, [this](bool) { StartNewGame(TccPosition::StartFen); }},
-        {actFileOpen, [this](bool) { AskFileOpen(); }},
-        {actFileSave, [this](bool) { FileSave(); }},
-        {actFileSaveAs, [this](bool) { FileSaveAs(); }},
-        {actEditQipuInfo, [this](bool) { EditQipuInfo(); }},
-        {actMakeBook, [this](bool) { MakeBook(); }},
+        {actFileNew, [&c](bool) { c.StartNewGame(TccPosition::StartFen, false); }},
+        {actFileOpen, [&f](bool) { f.AskFileOpen(); }},
+        {actFileSave, [&f](bool) { f.FileSave(); }},
+        {actFileSaveAs, [&f](bool) { f.FileSaveAs(); }},
+        {actEditQipuInfo, [&f](bool) { f.EditQipuInfo(); }},
+        {actMakeBook, [&f](bool) { f.MakeBook(); }},
         {actFileExit, [this](bool) { close(); }},
         {actViewOpenBook, [this](bool on) { m_BookPanel->setVisible(on); }},
         {actViewDetail, [this](bool on) { m_LinesPanel->setVisible(on); }},
         {actViewMoveList, [this](bool on) { m_RecordPanel->setVisible(on); }},
-        {actLargeBoard, [this](bool) { SetBoardSize(bsLarge); }},
-        {actMediumBoard, [this](bool) { SetBoardSize(bsMedium); }},
-        {actSmallBoard, [this](bool) { SetBoardSize(bsSmall); }},
-        {actViewOfficeStyle, [this](bool) { SetLook(lkOffice); }},
-        {actViewXpStyle, [this](bool) { SetLook(lkXp); }},
-        {actViewStandardStyle, [this](bool) { SetLook(lkStandard); }},
-        {actViewBgOne, [this](bool) { SetBackground(0); }},
-        {actViewBgTwo, [this](bool) { SetBackground(1); }},
-        {actViewBgThree, [this](bool) { SetBackground(2); }},
-        {actViewBgFour, [this](bool) { SetBackground(3); }},
-        {actViewNormalToolbar, [this](bool on) { m_ToolBars[0]->setVisible(on); }},
-        {actViewPgnToolbar, [this](bool on) { m_ToolBars[1]->setVisible(on); }},
-        {actViewConnectToolbar, [this](bool on) { m_ToolBars[2]->setVisible(on); }},
-        {actReverseBoard, [this](bool) { TurnBoard(!Reversed()); }},
-        {actPlaySound, [this](bool on) { SetPlaySound(on); }},
+        {actLargeBoard, [this](bool) { m_View->SetBoardSize(bsLarge); }},
+        {actMediumBoard, [this](bool) { m_View->SetBoardSize(bsMedium); }},
+        {actSmallBoard, [this](bool) { m_View->SetBoardSize(bsSmall); }},
+        {actViewOfficeStyle, [this](bool) { m_View->SetLook(lkOffice); }},
+        {actViewXpStyle, [this](bool) { m_View->SetLook(lkXp); }},
+        {actViewStandardStyle, [this](bool) { m_View->SetLook(lkStandard); }},
+        {actViewBgOne, [this](bool) { m_View->SetBackground(0); }},
+        {actViewBgTwo, [this](bool) { m_View->SetBackground(1); }},
+        {actViewBgThree, [this](bool) { m_View->SetBackground(2); }},
+        {actViewBgFour, [this](bool) { m_View->SetBackground(3); }},
+        {actViewNormalToolbar, [this](bool on) { m_Bars.ToolBars[0]->setVisible(on); }},
+        {actViewPgnToolbar, [this](bool on) { m_Bars.ToolBars[1]->setVisible(on); }},
+        {actViewConnectToolbar, [this](bool on) { m_Bars.ToolBars[2]->setVisible(on); }},
+        {actReverseBoard, [this](bool) { m_View->SetReversed(!m_View->State().Reversed); }},
+        {actPlaySound, [this](bool on) { m_View->SetPlaySound(on); }},
         {actViewTimer, [this](bool on) { m_ClockPanel->setVisible(on); }},
-        {actAlwaysOnTop, [this](bool on) { SetAlwaysOnTop(on); }},
+        {actAlwaysOnTop, [this](bool on) { m_View->SetAlwaysOnTop(on); }},
         {actAiRed, [this](bool) { RoleButton(actAiRed); }},
         {actAiBlack, [this](bool) { RoleButton(actAiBlack); }},
         {actAnalyzeMode, [this](bool) { RoleButton(actAnalyzeMode); }},
         {actAiStop, [&c](bool) { c.MoveNow(); }},
         {actRollback, [&c](bool) { c.Rollback(); }},
-        {actEditPosition, [this](bool) { EditPosition(); }},
-        {actCopyPosition, [this](bool) { CopyPosition(); }},
-        {actPastePosition, [this](bool) { PastePosition(); }},
-        {actCopyGameList, [this](bool) { CopyGameList(); }},
-        {actPasteGameList, [this](bool) { PasteGameList(); }},
+        {actEditPosition, [this](bool) { m_Files->EditPosition(m_View->State().Reversed); }},
+        {actCopyPosition, [&f](bool) { f.CopyPosition(); }},
+        {actPastePosition, [&f](bool) { f.PastePosition(); }},
+        {actCopyGameList, [&f](bool) { f.CopyGameList(); }},
+        {actPasteGameList, [&f](bool) { f.PasteGameList(); }},
         {actFirstMove, [&c](bool) { c.GoFirst(); }},
         {actPreFiveMove, [&c](bool) { c.GoBackFive(); }},
         {actPreMove, [&c](bool) { c.GoBack(); }},
@@ -193,121 +164,35 @@ void TfrmMain::BuildActions()
         {actEngineLevel, [this](bool) { EditLevel(); }},
         {actPonder, [&c](bool on) { c.SetPonder(on); }},
         {actOwnBook, [&c](bool on) { c.SetOwnBook(on); }},
-        {actAutoBook, [this](bool on) { SetBookAuto(on); }},
-        {actConnectRedFirst, [this](bool) { WithLink([](TLinkControl& l) { l.ConnectToWindow(0); }); }},
-        {actConnectBlackFirst, [this](bool) { WithLink([](TLinkControl& l) { l.ConnectToWindow(1); }); }},
-        {actDisconnect, [this](bool) { WithLink([](TLinkControl& l) { l.Disconnect(); }); }},
-        {actAutoMode, [this](bool) { WithLink([](TLinkControl& l) { l.ModeChanged(); }); }},
-        {actManualMode, [this](bool) { WithLink([](TLinkControl& l) { l.ModeChanged(); }); }},
-        {actAutoRefresh, [this](bool) { WithLink([](TLinkControl& l) { l.AutoRefreshClicked(); }); }},
-        {actSyncBoard, [this](bool) { WithLink([](TLinkControl& l) { l.SyncBoard(); }); }},
-        {actAutoArena, [this](bool on) { WithLink([on](TLinkControl& l) { l.ArenaToggled(on); }); }},
-        {actConnectManage, [this](bool) { WithLink([](TLinkControl& l) { l.ManageSchemes(); }); }},
-        {actScan2, [this](bool) { WithLink([](TLinkControl& l) { l.ScanChosen(actScan2); }); }},
-        {actScan5, [this](bool) { WithLink([](TLinkControl& l) { l.ScanChosen(actScan5); }); }},
-        {actScan10, [this](bool) { WithLink([](TLinkControl& l) { l.ScanChosen(actScan10); }); }},
-        {actScan20, [this](bool) { WithLink([](TLinkControl& l) { l.ScanChosen(actScan20); }); }},
-        {actDelayNone, [this](bool) { WithLink([](TLinkControl& l) { l.DelayChosen(actDelayNone); }); }},
-        {actDelayHalf, [this](bool) { WithLink([](TLinkControl& l) { l.DelayChosen(actDelayHalf); }); }},
-        {actDelayOne, [this](bool) { WithLink([](TLinkControl& l) { l.DelayChosen(actDelayOne); }); }},
-        {actDelayTwo, [this](bool) { WithLink([](TLinkControl& l) { l.DelayChosen(actDelayTwo); }); }},
-        {actMoveTypeYT, [this](bool) { WithLink([](TLinkControl& l) { l.MoveTypeChosen(actMoveTypeYT); }); }},
-        {actMoveTypeQQ, [this](bool) { WithLink([](TLinkControl& l) { l.MoveTypeChosen(actMoveTypeQQ); }); }},
-        {actMoveTypeBF, [this](bool) { WithLink([](TLinkControl& l) { l.MoveTypeChosen(actMoveTypeBF); }); }},
+        {actAutoBook, [&c](bool on) { c.SetBookAuto(on); }},
+        {actConnectRedFirst, [&l](bool) { l.Connect(0); }},
+        {actConnectBlackFirst, [&l](bool) { l.Connect(1); }},
+        {actDisconnect, [&l](bool) { l.Disconnect(); }},
+        {actAutoMode, [&l](bool) { l.SetMode(TLinkMode::Automatic); }},
+        {actManualMode, [&l](bool) { l.SetMode(TLinkMode::Manual); }},
+        {actAutoRefresh, [&l](bool on) { l.SetAutoRefresh(on); }},
+        {actSyncBoard, [&l](bool) { l.SyncBoard(); }},
+        {actAutoArena, [&l](bool on) { l.SetArena(on); }},
+        {actConnectManage, [&l](bool) { l.ManageSchemes(); }},
+        {actScan2, [&l](bool) { l.SetScanIndex(0); }},
+        {actScan5, [&l](bool) { l.SetScanIndex(1); }},
+        {actScan10, [&l](bool) { l.SetScanIndex(2); }},
+        {actScan20, [&l](bool) { l.SetScanIndex(3); }},
+        {actDelayNone, [&l](bool) { l.SetDelayIndex(0); }},
+        {actDelayHalf, [&l](bool) { l.SetDelayIndex(1); }},
+        {actDelayOne, [&l](bool) { l.SetDelayIndex(2); }},
+        {actDelayTwo, [&l](bool) { l.SetDelayIndex(3); }},
+        {actMoveTypeYT, [&l](bool) { l.SetMoveType(0); }},
+        {actMoveTypeQQ, [&l](bool) { l.SetMoveType(1); }},
+        {actMoveTypeBF, [&l](bool) { l.SetMoveType(2); }},
         {actHelpHelp, [this](bool) { ShowHelp(); }},
         {actHelpAbout, [this](bool) { m_Prompt->About(AboutText()); }},
     };
     static_assert(std::size(handlers) == actCount, "every command does something");
-    for (const auto& [id, handler] : handlers) {
-        const TActionInfo& info = ActionTable()[static_cast<size_t>(id)];
-        auto* a = new QAction(QString::fromUtf8(info.Caption), this);
-        a->setCheckable(info.Checkable);
-        if (info.Shortcut != 0)
-            a->setShortcut(info.Shortcut);
-        if (info.ToolTip)
-            a->setToolTip(QString::fromUtf8(info.ToolTip));
-        if (info.Icon)
-            a->setIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(info.Icon))));
-        connect(a, &QAction::triggered, this, handler);
-        m_Actions[static_cast<size_t>(id)] = a;
-    }
-    for (const std::vector<TActionId>& ids : ExclusiveGroups()) {
-        auto* group = new QActionGroup(this);
-        for (TActionId id : ids)
-            group->addAction(Action(id));
-    }
-
-    auto fill = [this](auto* target, const std::vector<TActionId>& ids) {
-        for (TActionId id : ids) {
-            if (id == actSeparator)
-                target->addSeparator();
-            else
-                target->addAction(Action(id));
-        }
-    };
-    for (const TActionLayout& layout : MenuLayout()) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(layout.Title));
-        menu->setObjectName(QString::fromUtf8(layout.Name));
-        for (const TLayoutItem& item : layout.Items) {
-            if (!item.IsSubmenu()) {
-                fill(menu, {item.Id});
-                continue;
-            }
-            if (std::strcmp(item.SubmenuTitle, MoveTypeMenuTitle) == 0) {
-                // The scheme list, filled by the link when it opens.
-                m_SchemeMenu = menu->addMenu(QString::fromUtf8(SchemeMenuTitle));
-                connect(
-                    menu, &QMenu::aboutToShow, this, [this] { WithLink([](TLinkControl& l) { l.MenuOpening(); }); });
-            }
-            QMenu* submenu = menu->addMenu(QString::fromUtf8(item.SubmenuTitle));
-            fill(submenu, item.SubmenuIds);
-            if (std::strcmp(item.SubmenuTitle, ConnectMenuTitle) == 0)
-                m_ConnectMenu = submenu;
-        }
-    }
-    BuildToolBars();
-    auto* boardMenu = new QMenu(this);
-    fill(boardMenu, BoardMenuLayout());
-    m_Board->SetPopupMenu(boardMenu);
+    for (const auto& [id, handler] : handlers)
+        connect(Action(id), &QAction::triggered, this, handler);
     Action(actOwnBook)->setChecked(true);
     m_Controller.SetOwnBook(true);
-}
-
-void TfrmMain::BuildToolBars()
-{
-    for (const TActionLayout& layout : ToolBarLayout()) {
-        if (!m_ToolBars.empty())
-            addToolBarBreak(); // each toolbar on a row of its own
-        QToolBar* bar = addToolBar(QString::fromUtf8(layout.Title));
-        bar->setObjectName(QString::fromUtf8(layout.Name));
-        bar->setIconSize(QSize(24, 24));
-        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        for (const TLayoutItem& item : layout.Items) {
-            if (item.Id == actSeparator)
-                bar->addSeparator();
-            else
-                bar->addAction(Action(item.Id));
-        }
-        m_ToolBars.push_back(bar);
-        m_ToolBarTextWidths.push_back(0);
-    }
-    // The link toolbar opens with "连接", whose menu holds the two ways of connecting.
-    QToolBar* link = m_ToolBars[2];
-    m_ConnectButton = new QAction(QIcon(QStringLiteral(":/icons/link.png")), QString::fromUtf8(ConnectMenuTitle), this);
-    auto* connectMenu = new QMenu(this);
-    connectMenu->addAction(Action(actConnectRedFirst));
-    connectMenu->addAction(Action(actConnectBlackFirst));
-    m_ConnectButton->setMenu(connectMenu);
-    link->insertAction(link->actions().value(0), m_ConnectButton);
-    if (auto* button = qobject_cast<QToolButton*>(link->widgetForAction(m_ConnectButton)))
-        button->setPopupMode(QToolButton::InstantPopup);
-    // Not a command: the link's scheme, scan rate and move delay, before "自动打擂".
-    m_ConnDesc = new QAction(QString::fromUtf8(LoadStr(911)), this);
-    link->insertAction(Action(actAutoArena), m_ConnDesc);
-    // Not a command: the caption of the book the last lookup used.
-    m_BookCaption = new QAction(QStringLiteral("开局库类型"), this);
-    m_BookCaption->setEnabled(false);
-    link->addAction(m_BookCaption);
 }
 
 void TfrmMain::BuildPanels()
@@ -315,12 +200,10 @@ void TfrmMain::BuildPanels()
     // The right column: the book and the record, two tabs of one container.
     m_BookPanel = new TBookPanel(this);
     addDockWidget(Qt::RightDockWidgetArea, m_BookPanel);
-    connect(m_BookPanel, &TBookPanel::PlayRequested, this, &TfrmMain::PlayBookMove);
-    connect(m_BookPanel, &TBookPanel::EditRequested, this, &TfrmMain::EditBookMove);
-    connect(m_BookPanel, &TBookPanel::DeleteRequested, this, &TfrmMain::DeleteBookMove);
+    m_BookDesk = new TBookDesk(m_Controller, *m_BookPanel, *m_BookCaption, *m_Prompt, this);
     m_RecordPanel = new TRecordPanel(this);
     tabifyDockWidget(m_BookPanel, m_RecordPanel);
-    connect(m_RecordPanel, &TRecordPanel::EditRequested, this, &TfrmMain::EditQipuInfo);
+    connect(m_RecordPanel, &TRecordPanel::EditRequested, m_Files, &TFileCommands::EditQipuInfo);
     m_BookPanel->raise();
 
     // The search lines below, across the window, where the moves have room.
@@ -333,51 +216,51 @@ void TfrmMain::BuildPanels()
     connect(m_LinesPanel, &TSearchLinePanel::LineChosen, m_ReplayPanel, &TPvReplayPanel::ShowLine);
 
     // The clock is a small window of its own over the desktop, shown on demand.
-    m_ClockPanel = new TClockPanel(m_Controller.Clocks, m_Prompt, this);
+    m_ClockPanel = new TClockPanel(m_Controller.Clocks(), m_Prompt, this);
     addDockWidget(Qt::RightDockWidgetArea, m_ClockPanel);
     m_ClockPanel->setFloating(true);
     m_ClockPanel->hide();
     m_ClockPanel->adjustSize();
     PlaceClock();
 
-    BindViewButtons();
-}
-
-void TfrmMain::BindViewButtons()
-{
-    // A view button is down while its panel or toolbar is not hidden of its
-    // own: one the user closes releases it, but a minimised or closing window
-    // (which hides them all along with it) leaves it as it was.
-    const std::pair<TActionId, QWidget*> views[] = {
+    m_View = new TViewSettings(
+        {this, m_BackGround, m_Board, m_ReplayPanel, m_LinesPanel, &m_Bars.ToolBars}, m_Actions, m_Controller);
+    m_View->BindViewButtons({
         {actViewOpenBook, m_BookPanel},
         {actViewDetail, m_LinesPanel},
         {actViewMoveList, m_RecordPanel},
         {actViewTimer, m_ClockPanel},
-        {actViewNormalToolbar, m_ToolBars[0]},
-        {actViewPgnToolbar, m_ToolBars[1]},
-        {actViewConnectToolbar, m_ToolBars[2]},
-    };
-    for (const auto& [id, view] : views) {
-        // Told after the hide or show, when isHidden() says whose it was.
-        auto follow = [button = Action(id), view] { button->setChecked(!view->isHidden()); };
-        if (auto* dock = qobject_cast<QDockWidget*>(view))
-            connect(dock, &QDockWidget::visibilityChanged, this, follow);
-        else if (auto* bar = qobject_cast<QToolBar*>(view))
-            connect(bar, &QToolBar::visibilityChanged, this, follow);
-    }
+        {actViewNormalToolbar, m_Bars.ToolBars[0]},
+        {actViewPgnToolbar, m_Bars.ToolBars[1]},
+        {actViewConnectToolbar, m_Bars.ToolBars[2]},
+    });
 }
 
 void TfrmMain::ShowDefaultView()
 {
-    SetBoardSize(bsSmall);
-    SetLook(lkOffice);
-    SetBackground(0);
-    SetPlaySound(false);
-    SetAlwaysOnTop(false);
+    m_View->Apply(TViewState());
     for (TActionId id : {actViewOpenBook, actViewDetail, actViewMoveList, actViewNormalToolbar, actViewPgnToolbar,
              actViewConnectToolbar})
         Action(id)->setChecked(true);
     Action(actViewTimer)->setChecked(false);
+}
+
+void TfrmMain::FitToScreen()
+{
+    // As wide as a line of the move list needs on the right of the board.
+    const int board = m_Board->width(), right = std::max(m_RecordPanel->SuitedWidth(), 440);
+    int toolBars = 0;
+    for (const QToolBar* bar : m_Bars.ToolBars)
+        toolBars = std::max(toolBars, bar->sizeHint().width() + 16);
+    const int least = board + 360, wanted = std::max(board + right + 24, toolBars);
+    int width = least, height = std::max(m_Board->height() + 300, 640);
+    if (const QScreen* shown = screen()) {
+        width = std::max(least, std::min(wanted, shown->availableGeometry().width()));
+        height = std::min(height, shown->availableGeometry().height());
+    }
+    resize(width, height);
+    resizeDocks({m_BookPanel}, {std::max(width - board - 24, 340)}, Qt::Horizontal);
+    resizeDocks({m_LinesPanel}, {std::max(height - m_Board->height() - 150, 150)}, Qt::Vertical);
 }
 
 void TfrmMain::ConnectController()
@@ -396,33 +279,22 @@ void TfrmMain::ConnectController()
             m_Resource->PlayWave(id);
     });
     connect(c, &TGameController::EngineStartFinished, this, &TfrmMain::EngineStarted);
-    // A linked game shows the engine's side at the bottom.
-    connect(c, &TGameController::BoardTurnRequested, this, &TfrmMain::TurnBoard);
-    // Every new game is another game than the one saved before.
-    connect(c, &TGameController::GameStarted, this, [this] { m_Document.ForgetFileName(); });
+    // A linked game shows the engine's side at the bottom; a game from a position, its side to move.
+    connect(c, &TGameController::BoardTurnRequested, m_View, &TViewSettings::SetReversed);
     // An engine that ends while it starts is a failed start, told once as such.
     connect(c, &TGameController::EngineEnded, this, [this](const QString& message) {
         if (m_EngineUp)
-            m_Prompt->Error(Str(901), message);
+            m_Prompt->Error(UiText(txtHint), message);
     });
-    m_Controller.JournalMove = [this](bool rewrite) { m_Document.JournalMove(m_Controller.Game, rewrite); };
-    m_Controller.QueryBook = [this](TccPosition& game) { QueryBook(game); };
-    m_Controller.ChooseBookMove
-        = [this](TccPosition& game) { return m_Books.BookServesSide(game.m_Side) ? m_Books.ChooseBookMove(game) : 0; };
-    m_Controller.AddBookMove = [this](int move) { AddBookMove(move); };
-    connect(c, &TGameController::BookMovesCleared, m_BookPanel, &TBookPanel::Clear);
-    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
-        m_ClipHasText = !QApplication::clipboard()->text().isEmpty();
-        ShowCommands();
-    });
-    m_ClipHasText = !QApplication::clipboard()->text().isEmpty();
+    connect(c, &TGameController::Failure, this, [this](const QString& text) { m_Prompt->ErrorBox(text); });
+    connect(c, &TGameController::Notice, this, [this](const QString& text) { m_Prompt->Error(UiText(txtHint), text); });
 }
 
 // The engine
 
 void TfrmMain::StartEngine()
 {
-    m_StatusPanel->setText(Str(7004));
+    m_StatusPanel->setText(UiText(txtEngineStarting));
     m_Controller.StartEngineAsync(m_Settings, m_ProgramFolder);
 }
 
@@ -430,7 +302,7 @@ void TfrmMain::EngineStarted(bool ok)
 {
     if (!ok) {
         m_EngineFailed = true;
-        m_Prompt->Error(Str(901), Str(917));
+        m_Prompt->Error(UiText(txtHint), UiText(txtEngineLoadFailed));
         emit EngineStartFinished(false);
         return;
     }
@@ -462,18 +334,19 @@ void TfrmMain::BuildDebugConsole()
 void TfrmMain::ScoreAsked()
 {
     TGameController& c = m_Controller;
-    if (c.Mode() != gmIdle || !c.Engine() || !m_EngineUp) {
-        m_Prompt->Error(Str(901), QStringLiteral("Error!"));
+    if (c.Mode() != TGameMode::Idle || !c.Engine() || !m_EngineUp) {
+        m_Prompt->Error(UiText(txtHint), QStringLiteral("Error!"));
         return;
     }
-    c.Engine()->Evaluate(QString::fromStdString(c.Game.GetFenAt(c.Game.Index)));
+    c.Engine()->Evaluate(QString::fromStdString(c.Game().GetFenAt(c.Game().Index)));
 }
 
 // The opening book
 
 void TfrmMain::OpenBooks()
 {
-    for (const TOpeningBooks::TMessage& m : m_Books.OpenBooks((m_ProgramFolder + "vantor.obk").toStdString())) {
+    const std::string combined = (m_ProgramFolder + "vantor.obk").toStdString();
+    for (const TOpeningBooks::TMessage& m : m_Controller.OpenBooks(combined)) {
         const QString text = QString::fromStdString(m.Text);
         if (m.MissingCombined)
             m_Prompt->Message(QStringLiteral("错误信息"), text);
@@ -484,117 +357,57 @@ void TfrmMain::OpenBooks()
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
-    StoreState();
-    m_Books.CloseBooks();
+    if (ShouldStoreState())
+        emit StateToStore(State());
+    m_Controller.Books().CloseBooks();
     QMainWindow::closeEvent(event);
 }
 
-void TfrmMain::SetBookAuto(bool on)
+// The link
+
+void TfrmMain::SetUpLink(IScreen& screen, ITimerService& timers, TSqliteDatabase* schemes)
 {
-    Action(actAutoBook)->setChecked(on);
-    m_Books.BookAuto = on;
-    QueryBook(m_Controller.Game);
+    m_LinkView->Bind(m_Controller, screen, timers, schemes);
 }
 
-void TfrmMain::QueryBook(TccPosition& game)
+TLinkSession* TfrmMain::Link() const
 {
-    // A side no book serves: the panel keeps the rows it has.
-    if (!m_Books.BookServesSide(game.m_Side))
-        return;
-    try {
-        m_Books.QueryBook(game);
-    } catch (const TSqliteError& e) {
-        m_Prompt->ErrorBox(QString::fromUtf8(e.what()));
-    }
-    TBookMoveEntrys rows = m_Books.BookMoves();
-    SortForPanel(rows);
-    m_BookPanel->ShowMoves(rows);
-    m_BookCaption->setText(QString::fromStdString(m_Books.CurrentCaption()));
+    return m_LinkView->Session();
 }
 
-void TfrmMain::PlayBookMove(int row)
+QAction* TfrmMain::ConnDesc() const
 {
-    TGameController& c = m_Controller;
-    TccPosition& game = c.Game;
-    if (c.Mode() == gmDemo)
-        return;
-    if (c.Linked() && c.EngineRole() != game.m_Side)
-        return; // the linked program's user plays this side there
-    if (row < 0 || row >= m_BookPanel->RowCount())
-        return;
-    // The panel keeps its rows while no book serves the side to move, so they
-    // may be another position's: only a move of the shown position is played.
-    if (!m_Books.BookServesSide(game.m_Side))
-        return;
-    const int move = m_BookPanel->Entry(row).RealMove;
-    if (!game.IsLegalMove(SrcOf(move), DstOf(move)))
-        return;
-    c.AbandonSearch();
-    c.PlayMove(SrcOf(move), DstOf(move));
+    return m_LinkView->Description();
 }
 
-void TfrmMain::EditBookMove(int row)
+QMenu* TfrmMain::SchemeMenu() const
 {
-    TBookMoveEntry entry = m_BookPanel->Entry(row);
-    if (!m_Prompt->EditBookMove(entry, false))
-        return;
-    try {
-        if (m_Books.UpdateMove(entry))
-            m_BookPanel->SetRow(row, entry);
-    } catch (const TSqliteError& e) {
-        m_Prompt->ErrorBox(QString::fromUtf8(e.what()));
-    }
+    return m_LinkView->SchemeMenu();
 }
 
-void TfrmMain::DeleteBookMove(int row)
+QAction* TfrmMain::ConnectButton() const
 {
-    const TBookMoveEntry entry = m_BookPanel->Entry(row);
-    const QString question = Str(927).replace(QStringLiteral("%s"), QString::fromStdString(GbkToUtf8(entry.MoveText)));
-    if (!m_Prompt->Question(Str(901), question))
-        return;
-    try {
-        m_Books.DeleteMove(entry);
-    } catch (const TSqliteError& e) {
-        m_Prompt->ErrorBox(QString::fromUtf8(e.what()));
-        return;
-    }
-    QueryBook(m_Controller.Game);
+    return m_LinkView->ConnectButton();
 }
 
-void TfrmMain::AddBookMove(int move)
+// Records
+
+void TfrmMain::ShowFirstGame(const QStringList& arguments)
 {
-    TccPosition& game = m_Controller.Game;
-    if (!m_Books.BookServesSide(game.m_Side))
-        return;
-    try {
-        if (m_Books.HasMove(game, move)) {
-            m_Prompt->Error(Str(901), Str(929));
-            return;
-        }
-        TBookMoveEntry entry;
-        entry.MoveText = game.MoveToChinese(move);
-        entry.Move = entry.RealMove = move;
-        entry.Score = 2;
-        entry.Win = 1;
-        entry.Draw = 0;
-        entry.Lost = 0;
-        entry.Enable = 1;
-        if (!m_Prompt->EditBookMove(entry, true))
-            return;
-        m_Books.AddMove(game, move, entry);
-    } catch (const TSqliteError& e) {
-        m_Prompt->ErrorBox(QString::fromUtf8(e.what()));
-        return;
-    }
-    QueryBook(game);
+    m_Files->ShowFirstGame(arguments);
+}
+
+void TfrmMain::FileOpen(const QString& file)
+{
+    m_Files->FileOpen(file);
 }
 
 // Views
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_BackGround && event->type() == QEvent::Resize)
-        PlaceBoard();
+    if (watched == m_BackGround && event->type() == QEvent::Resize && m_View)
+        m_View->PlaceBoard();
     // A press that does not come with the pointer (posted by another program) is dropped.
     if (watched == m_Board && event->type() == QEvent::MouseButtonPress) {
         auto* e = static_cast<QMouseEvent*>(event);
@@ -620,18 +433,19 @@ QString TfrmMain::LevelText() const
 
 void TfrmMain::ShowBoard()
 {
-    const TccPosition& g = m_Controller.Game;
+    const TccPosition& g = m_Controller.Game();
     m_Board->BoardPieces = g.m_Pieces;
-    m_Board->MoveFrom = m_Controller.BoardFrom;
-    m_Board->MoveTo = m_Controller.BoardTo;
+    m_Board->MoveFrom = m_Controller.BoardFrom();
+    m_Board->MoveTo = m_Controller.BoardTo();
     m_Board->CurrTurn = g.m_Side;
-    m_Board->setEnabled(m_Controller.BoardEnabled);
+    m_Board->setEnabled(m_Controller.BoardEnabled());
     m_Board->update();
 }
 
 void TfrmMain::ShowCommands()
 {
     const TCommandStates& c = m_Controller.Commands();
+    const bool paste = c.FileOpen && m_Files->ClipboardHasText();
     const std::pair<TActionId, bool> enabled[] = {
         {actAiRed, c.AiRed},
         {actAiBlack, c.AiBlack},
@@ -648,18 +462,18 @@ void TfrmMain::ShowCommands()
         {actRollback, c.Rollback},
         {actFileOpen, c.FileOpen},
         {actMakeBook, c.MakeBook},
-        {actPastePosition, c.FileOpen && m_ClipHasText},
-        {actPasteGameList, c.FileOpen && m_ClipHasText},
+        {actPastePosition, paste},
+        {actPasteGameList, paste},
         {actEditPosition, c.EditPosition},
         {actFileNew, c.FileNew},
         {actConnectRedFirst, c.Connect},
         {actConnectBlackFirst, c.Connect},
         {actDisconnect, c.Disconnect},
+        {actSyncBoard, c.SyncBoard},
     };
     for (const auto& [id, on] : enabled)
         Action(id)->setEnabled(on);
-    m_ConnectButton->setEnabled(c.Connect);
-    m_ConnectMenu->setEnabled(c.Connect);
+    m_LinkView->ShowCommands(c);
     const std::pair<TActionId, bool> pressed[] = {
         {actAiRed, c.AiRedPressed},
         {actAiBlack, c.AiBlackPressed},
@@ -669,84 +483,19 @@ void TfrmMain::ShowCommands()
     for (const auto& [id, on] : pressed)
         Action(id)->setChecked(on);
     // The toolbar button shows the move counter; the menu keeps the command's name.
-    Action(actGotoMove)->setIconText(ToQString(c.GotoCaption));
+    Action(actGotoMove)->setIconText(QString::fromStdString(c.GotoCaption));
 }
 
-TfrmMain::~TfrmMain() = default;
-
-void TfrmMain::SetUpLink(IScreen& screen, ITimerService& timers, TSqliteDatabase* schemes)
+void TfrmMain::ShowMode(TGameMode mode)
 {
-    TLinkControl::THooks hooks;
-    hooks.Action = [this](TActionId id) { return Action(id); };
-    hooks.SetStatus = [this](const QString& text) { m_StatusPanel->setText(text); };
-    hooks.PutJournalAside = [this] { m_Document.PutJournalAside(); };
-    hooks.ManageSchemes = [this, &screen, &timers, schemes] {
-        if (!schemes)
-            return;
-        TfrmViewConfig manager(*schemes, screen, timers, m_Prompt, m_Link->SchemeName().toStdString(), this);
-        manager.exec();
-    };
-    m_Link = std::make_unique<TLinkControl>(
-        m_Controller, m_Prompt, screen, timers, schemes, std::move(hooks), m_SchemeMenu, m_ConnDesc);
-    m_Link->Restore(1, 1, 0, QString(), false);
-}
-
-void TfrmMain::WithLink(const std::function<void(TLinkControl&)>& action)
-{
-    if (!m_Link)
-        return;
-    try {
-        action(*m_Link);
-    } catch (const std::exception& e) {
-        m_Prompt->ErrorBox(QString::fromUtf8(e.what()));
-    }
-}
-
-QString TfrmMain::AboutText() const
-{
-    const QString engine = m_Controller.Engine() ? m_Controller.Engine()->EngineName() : QString();
-    return QStringLiteral(
-        "Kelmira 中国象棋界面\n\n"
-        "引擎版本:%1\n"
-        "界面版本:%2\n\n"
-        "附带的开局库 vantor.obk 由本程序根据 Chinese Chess Practical Dataset (CCPD) 的大师对局生成：\n"
-        "github.com/Yvonne761/Chinese-Chess-Practical-Dataset\n"
-        "许可协议：CC BY 4.0")
-        .arg(engine, QStringLiteral(KELMIRA_VERSION));
-}
-
-void TfrmMain::ShowHelp()
-{
-    m_Prompt->Information(Str(901), QStringLiteral("没有安装帮助文件。"));
-}
-
-void TfrmMain::ShowMode(int mode)
-{
-    const QPixmap picture(QStringLiteral(":/mode/mode%1.png").arg(mode));
-    m_ModePanel->setPixmap(picture);
-    m_ModePanel->setToolTip(QString::number(mode));
+    const int number = static_cast<int>(mode);
+    m_ModePanel->setPixmap(QPixmap(QStringLiteral(":/mode/mode%1.png").arg(number)));
+    m_ModePanel->setToolTip(QString::number(number));
 }
 
 void TfrmMain::ShowRecord()
 {
-    m_RecordPanel->ShowGame(m_Controller.Game);
-}
-
-void TfrmMain::TurnForSideToMove()
-{
-    TurnBoard(m_Controller.Game.m_Side == 1);
-}
-
-void TfrmMain::TurnBoard(bool blackAtBottom)
-{
-    Action(actReverseBoard)->setChecked(blackAtBottom);
-    ReverseBoard(blackAtBottom);
-}
-
-void TfrmMain::PlaceBoard()
-{
-    const QSize room = m_BackGround->size() - m_Board->size();
-    m_Board->move(std::max(0, room.width() / 2), std::max(0, room.height() / 2));
+    m_RecordPanel->ShowGame(m_Controller.Game());
 }
 
 void TfrmMain::PlaceClock()
@@ -760,137 +509,37 @@ void TfrmMain::PlaceClock()
     m_ClockPanel->move(place.topLeft());
 }
 
-void TfrmMain::FitToolBars()
-{
-    const int room = width() - 16; // the toolbar row's own margins
-    for (size_t i = 0; i < m_ToolBars.size(); ++i) {
-        QToolBar* bar = m_ToolBars[i];
-        if (bar->toolButtonStyle() == Qt::ToolButtonTextBesideIcon)
-            m_ToolBarTextWidths[i] = bar->sizeHint().width();
-        const auto style = m_ToolBarTextWidths[i] <= room ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly;
-        if (bar->toolButtonStyle() != style)
-            bar->setToolButtonStyle(style);
-    }
-}
-
 void TfrmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    FitToolBars();
+    if (m_View)
+        m_View->FitToolBars();
 }
 
-// The view
-
-TBoardSize TfrmMain::BoardSize() const
-{
-    return m_Board->BoardSize();
-}
-
-void TfrmMain::SetBoardSize(TBoardSize size)
-{
-    if (size < bsSmall || size > bsLarge)
-        size = bsSmall; // a stored number from elsewhere
-    const TActionId buttons[] = {actSmallBoard, actMediumBoard, actLargeBoard};
-    Action(buttons[size])->setChecked(true);
-    if (size == m_Board->BoardSize())
-        return;
-    m_Board->SetBoardSize(size);
-    // The window grows with the panel's least size; a larger panel keeps the board in its middle.
-    m_BackGround->setMinimumSize(m_Board->size());
-    PlaceBoard();
-    // The height a smaller board leaves goes to the search lines below it
-    // (docks keep their sizes otherwise), once the layout has settled.
-    QTimer::singleShot(0, this, [this] {
-        const int spare = m_BackGround->height() - m_Board->height() - 8;
-        if (spare > 0 && m_LinesPanel->isVisible() && !m_LinesPanel->isFloating())
-            resizeDocks({m_LinesPanel}, {m_LinesPanel->height() + spare}, Qt::Vertical);
-    });
-}
-
-void TfrmMain::SetLook(int look)
-{
-    const TActionId buttons[] = {actViewOfficeStyle, actViewXpStyle, actViewStandardStyle};
-    m_Look = look >= 0 && look < lkCount ? look : lkOffice;
-    Action(buttons[m_Look])->setChecked(true);
-    ApplyLook(this, m_Look);
-}
-
-int TfrmMain::Background() const
-{
-    return m_BackGround->ImageIndex();
-}
-
-void TfrmMain::SetBackground(int index)
-{
-    const TActionId buttons[] = {actViewBgOne, actViewBgTwo, actViewBgThree, actViewBgFour};
-    index = std::clamp(index, 0, 3);
-    Action(buttons[index])->setChecked(true);
-    m_BackGround->SetImageIndex(index);
-    m_BackGround->update();
-}
-
-bool TfrmMain::Reversed() const
-{
-    return m_Board->Reverse();
-}
-
-bool TfrmMain::AlwaysOnTop() const
-{
-    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-}
-
-void TfrmMain::SetAlwaysOnTop(bool on)
-{
-    Action(actAlwaysOnTop)->setChecked(on);
-    if (on == AlwaysOnTop())
-        return;
-    // A new flag hides the window: it comes back where it was.
-    const bool shown = isVisible();
-    const QRect place = geometry();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (shown) {
-        setGeometry(place);
-        show();
-    }
-}
-
-bool TfrmMain::PlaySound() const
-{
-    return Action(actPlaySound)->isChecked();
-}
-
-void TfrmMain::SetPlaySound(bool on)
-{
-    Action(actPlaySound)->setChecked(on);
-    m_Controller.SetSound(on);
-}
-
-// Engine commands
+// Commands
 
 void TfrmMain::RoleButton(TActionId pressed)
 {
     // At most one of the three is pressed; the role follows the pressed one.
-    const TActionId roles[3] = {actAiRed, actAiBlack, actAnalyzeMode};
-    for (TActionId id : roles)
+    const std::pair<TActionId, TEngineRole> roles[] = {
+        {actAiRed, TEngineRole::Red},
+        {actAiBlack, TEngineRole::Black},
+        {actAnalyzeMode, TEngineRole::Analysis},
+    };
+    TEngineRole role = TEngineRole::None;
+    for (const auto& [id, r] : roles) {
         if (id != pressed)
             Action(id)->setChecked(false);
-    int role = -1;
-    for (int r = 0; r < 3; ++r)
-        if (Action(roles[r])->isChecked())
+        if (Action(id)->isChecked())
             role = r;
+    }
     m_Controller.SetEngineRole(role);
 }
 
 void TfrmMain::ToggleDemo()
 {
-    m_Controller.ToggleDemo([this](const QString& question) { return m_Prompt->Question(Str(901), question); });
+    m_Controller.ToggleDemo([this](const QString& question) { return m_Prompt->Question(UiText(txtHint), question); });
     ShowCommands(); // a declined question leaves the button as it was
-}
-
-void TfrmMain::ReverseBoard(bool reverse)
-{
-    m_Board->SetReverse(reverse);
-    m_ReplayPanel->SetReverse(reverse);
 }
 
 void TfrmMain::EditLevel()
@@ -910,150 +559,25 @@ void TfrmMain::EditLevel()
 
 void TfrmMain::GotoMove()
 {
-    TGameController& c = m_Controller;
-    int index = c.Game.Index;
-    if (m_Prompt->AskMoveNumber(0, c.Game.LastIndex(), index))
-        c.GoTo(index);
+    int index = m_Controller.Game().Index;
+    if (m_Prompt->AskMoveNumber(0, m_Controller.Game().LastIndex(), index))
+        m_Controller.GoTo(index);
 }
 
-// Records
-
-void TfrmMain::StartNewGame(const std::string& fen)
+void TfrmMain::ShowHelp()
 {
-    m_Controller.StartNewGame(fen, false);
+    m_Prompt->Information(UiText(txtHint), QStringLiteral("没有安装帮助文件。"));
 }
 
-void TfrmMain::TakeOverGame(const TccPosition& game)
+QString TfrmMain::AboutText() const
 {
-    m_Controller.LoadGame(game);
-    m_Document.TakeOver(m_Controller.Game);
-    ShowRecord();
-    m_Controller.ThinkNext(false);
-}
-
-void TfrmMain::ShowFirstGame(const QStringList& arguments)
-{
-    std::vector<std::string> words;
-    for (const QString& a : arguments)
-        words.push_back(a.toStdString());
-    const TGameDocument::TFirstGame first = m_Document.ChooseFirstGame(words);
-    for (const std::string& error : first.Errors)
-        m_Prompt->Error(Str(901), QString::fromStdString(error));
-    if (first.Source == TGameDocument::fgNewGame)
-        return;
-    m_Controller.LoadGame(first.Game);
-    ShowRecord();
-    m_Controller.ThinkNext(false);
-}
-
-void TfrmMain::AskFileOpen()
-{
-    const QString file = m_Prompt->OpenFileName(QStringLiteral("打开棋谱文件"), Str(919));
-    if (!file.isEmpty())
-        FileOpen(file);
-}
-
-void TfrmMain::FileOpen(const QString& file)
-{
-    // A file of several games: the user chooses one from the list.
-    const std::string path = file.toStdString();
-    int number = 0;
-    const std::vector<TPgnGameSummary> games = TGameDocument::ListGames(path);
-    if (games.size() > 1 && !m_Prompt->ChooseGame(file, games, number))
-        return;
-    TccPosition game;
-    std::string error, notice;
-    if (m_Document.Open(path, game, error, number, &notice)) {
-        TakeOverGame(game);
-        if (!notice.empty())
-            m_StatusPanel->setText(QString::fromStdString(notice));
-    } else if (!error.empty()) {
-        m_Prompt->Error(Str(901), QString::fromStdString(error));
-    }
-}
-
-void TfrmMain::FileSave()
-{
-    if (!m_Document.Save(m_Controller.Game))
-        FileSaveAs();
-}
-
-void TfrmMain::FileSaveAs()
-{
-    const QString file
-        = m_Prompt->SaveFileName(QStringLiteral("另存棋谱为"), QStringLiteral("标准棋谱文件(*.pgn)|*.pgn"));
-    if (!file.isEmpty())
-        m_Document.SaveAs(file.toStdString(), m_Controller.Game);
-}
-
-void TfrmMain::EditQipuInfo()
-{
-    if (!m_Prompt->EditGameInfo(m_Controller.Game))
-        return;
-    ShowRecord();
-    m_Document.JournalTags(m_Controller.Game);
-}
-
-void TfrmMain::EditPosition()
-{
-    std::string fen = m_Controller.Game.GetFen();
-    if (!m_Prompt->EditPosition(m_Resource, fen, Reversed()))
-        return;
-    // The editor lets any board through; one the engine cannot search is refused here.
-    std::string checked, error;
-    if (!TGameDocument::PastePosition(fen, checked, error)) {
-        m_Prompt->ErrorBox(QString::fromStdString(error));
-        return;
-    }
-    StartFromPosition(checked);
-}
-
-void TfrmMain::StartFromPosition(const std::string& fen)
-{
-    m_Document.PutJournalAside();
-    StartNewGame(fen);
-    TurnForSideToMove();
-}
-
-void TfrmMain::MakeBook()
-{
-    // Made for each opening and gone when it closes; its close waits for a run to end.
-    TfrmMakeBook dialog(m_Prompt, this);
-    dialog.exec();
-}
-
-void TfrmMain::CopyPosition()
-{
-    QApplication::clipboard()->setText(QString::fromStdString(TGameDocument::PositionText(m_Controller.Game)));
-}
-
-void TfrmMain::CopyGameList()
-{
-    QApplication::clipboard()->setText(QString::fromStdString(TGameDocument::GameListText(m_Controller.Game)));
-}
-
-void TfrmMain::PastePosition()
-{
-    std::string fen, error;
-    if (!TGameDocument::PastePosition(QApplication::clipboard()->text().toStdString(), fen, error)) {
-        if (!error.empty())
-            m_Prompt->Information(Str(901), QString::fromStdString(error));
-        return;
-    }
-    StartFromPosition(fen);
-}
-
-void TfrmMain::PasteGameList()
-{
-    TccPosition pasted;
-    std::string error, notice;
-    if (!TGameDocument::PasteGameList(QApplication::clipboard()->text().toStdString(), pasted, error, &notice)) {
-        if (!error.empty())
-            m_Prompt->Error(Str(901), QString::fromStdString(error));
-        return;
-    }
-    StartNewGame(pasted.m_Fen);
-    TakeOverGame(pasted);
-    if (!notice.empty())
-        m_StatusPanel->setText(QString::fromStdString(notice));
+    const QString engine = m_Controller.Engine() ? m_Controller.Engine()->EngineName() : QString();
+    return QStringLiteral(
+        "Kelmira 中国象棋界面\n\n"
+        "引擎版本:%1\n"
+        "界面版本:%2\n\n"
+        "附带的开局库 vantor.obk 由本程序根据 Chinese Chess Practical Dataset (CCPD) 的大师对局生成：\n"
+        "github.com/Yvonne761/Chinese-Chess-Practical-Dataset\n"
+        "许可协议：CC BY 4.0")
+        .arg(engine, QStringLiteral(KELMIRA_VERSION));
 }

@@ -1,11 +1,10 @@
-// The main window's state across runs: what it takes from the settings store
-// when it is made, and what it hands back when it closes.
-#include "app/DataModule.h"
+// The main window's state across runs: what it takes from the store when it
+// is made, and what it hands back when it closes.
 #include "board/ccBoard.h"
+#include "control/LinkSession.h"
 #include "ui/ClockPanel.h"
-#include "ui/LinkControl.h"
-#include "ui/Prompt.h"
 #include "ui/SearchLinePanel.h"
+#include "ui/ViewSettings.h"
 #include "ui/frmMain.h"
 
 #include <QAction>
@@ -29,36 +28,36 @@ bool OnSomeScreen(const QRect& frame)
 
 } // namespace
 
-void TfrmMain::RestoreState(TdmMain& dm)
+void TfrmMain::ApplyState(const TWindowState& state)
 {
-    m_Dm = &dm;
-    // The level, whatever the database held: its defaults are the level's own.
-    m_Level = dm.Level;
+    m_AppliedState = state;
+    // The level, whatever the store held: its defaults are the level's own.
+    m_Level = state.Level;
     m_LevelPanel->setText(QString::fromStdString(m_Level.GetDescription()));
-    if (dm.ConfigExisted) {
+    if (state.ConfigExisted) {
         // The view as it was: the board size first, as the layout depends on it.
-        SetBoardSize(static_cast<TBoardSize>(dm.BoardSize));
-        SetLook(dm.Style);
-        SetBackground(dm.Background);
+        m_View->SetBoardSize(static_cast<TBoardSize>(state.BoardSize));
+        m_View->SetLook(state.Style);
+        m_View->SetBackground(state.Background);
         // Bars and docks as the user left them (Qt keeps both in one state).
-        if (!dm.BarLayout.isEmpty())
-            restoreState(dm.BarLayout, kLayoutVersion);
-        if (dm.WindowState == 2) {
+        if (!state.BarLayout.empty())
+            restoreState(QByteArray::fromStdString(state.BarLayout), kLayoutVersion);
+        if (state.WindowState == 2) {
             // Maximised: the size to come back to is in the saved geometry.
-            if (!dm.DockLayout.isEmpty())
-                restoreGeometry(dm.DockLayout);
+            if (!state.DockLayout.empty())
+                restoreGeometry(QByteArray::fromStdString(state.DockLayout));
             setWindowState(windowState() | Qt::WindowMaximized);
         } else {
-            const QRect frame(dm.WindowLeft, dm.WindowTop, dm.WindowWidth, dm.WindowHeight);
+            const QRect frame(state.WindowLeft, state.WindowTop, state.WindowWidth, state.WindowHeight);
             if (OnSomeScreen(frame))
                 move(frame.topLeft());
             resize(frame.size());
         }
-        m_ClockPanel->setVisible(dm.ClockVisible);
+        m_ClockPanel->setVisible(state.ClockVisible);
         // The floating windows' places, once the layout restored above has
         // been applied (Qt places floating docks when the window is shown);
         // the search-line board takes its place when it is first shown.
-        const QPoint clock(dm.ClockLeft, dm.ClockTop), board(dm.PvBoardLeft, dm.PvBoardTop);
+        const QPoint clock(state.ClockLeft, state.ClockTop), board(state.PvBoardLeft, state.PvBoardTop);
         QTimer::singleShot(0, this, [this, clock] {
             if (m_ClockPanel->isFloating() && OnSomeScreen(QRect(clock, QSize(100, 30))))
                 m_ClockPanel->move(clock);
@@ -72,58 +71,71 @@ void TfrmMain::RestoreState(TdmMain& dm)
         move(frame.topLeft());
     }
     // The buttons take the stored state in every case: their defaults apply on a first start.
-    Action(actReverseBoard)->setChecked(dm.BoardReversed);
-    ReverseBoard(dm.BoardReversed);
-    Action(actPonder)->setChecked(dm.Ponder);
-    m_Controller.SetPonder(dm.Ponder);
-    Action(actOwnBook)->setChecked(dm.OwnBook);
-    m_Controller.SetOwnBook(dm.OwnBook);
-    SetBookAuto(dm.BookAuto);
-    SetPlaySound(dm.MoveSound);
-    SetAlwaysOnTop(dm.AlwaysOnTop);
-    if (m_Link)
-        m_Link->Restore(dm.ScanFrequency, dm.MoveDelay, dm.MoveType, dm.SchemeName, dm.YtAuto);
-    if (!dm.SetAside.isEmpty())
-        statusBar()->showMessage(
-            QStringLiteral("配置文件已损坏，已改名为 %1，本次使用默认设置。").arg(dm.SetAside), 15000);
+    m_View->SetReversed(state.BoardReversed);
+    Action(actPonder)->setChecked(state.Ponder);
+    m_Controller.SetPonder(state.Ponder);
+    Action(actOwnBook)->setChecked(state.OwnBook);
+    m_Controller.SetOwnBook(state.OwnBook);
+    Action(actAutoBook)->setChecked(state.BookAuto);
+    m_Controller.SetBookAuto(state.BookAuto);
+    m_View->SetPlaySound(state.MoveSound);
+    m_View->SetAlwaysOnTop(state.AlwaysOnTop);
+    if (TLinkSession* link = Link()) {
+        TLinkSettings settings = link->Settings();
+        settings.ScanIndex = state.ScanFrequency;
+        settings.DelayIndex = state.MoveDelay;
+        settings.MoveType = state.MoveType;
+        settings.SchemeName = state.SchemeName;
+        settings.Arena = state.YtAuto;
+        link->SetSettings(settings);
+    }
+    if (!state.SetAside.empty())
+        statusBar()->showMessage(QStringLiteral("配置文件已损坏，已改名为 %1，本次使用默认设置。")
+                                     .arg(QString::fromStdString(state.SetAside)),
+            15000);
 }
 
-void TfrmMain::StoreState()
+TWindowState TfrmMain::State() const
 {
-    if (!m_Dm || m_EngineFailed)
-        return; // nothing of a run whose engine did not start is kept
-    TdmMain& dm = *m_Dm;
+    // What the window has no part of (the link's settings without a link)
+    // goes back as it came.
+    TWindowState state = m_AppliedState;
     const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-    dm.WindowLeft = normal.left();
-    dm.WindowTop = normal.top();
-    dm.WindowHeight = normal.height();
-    dm.WindowWidth = normal.width();
-    dm.WindowState = isMaximized() ? 2 : isMinimized() ? 1 : 0;
-    dm.ClockLeft = m_ClockPanel->x();
-    dm.ClockTop = m_ClockPanel->y();
-    dm.ClockVisible = Action(actViewTimer)->isChecked(); // also behind a minimised window
-    dm.PvBoardLeft = m_ReplayPanel->Place().x();
-    dm.PvBoardTop = m_ReplayPanel->Place().y();
-    dm.BoardSize = BoardSize();
-    dm.Style = Look();
-    dm.Background = Background();
-    dm.MoveSound = PlaySound();
-    dm.AlwaysOnTop = AlwaysOnTop();
-    dm.BoardReversed = Action(actReverseBoard)->isChecked();
-    dm.Ponder = Action(actPonder)->isChecked();
-    dm.OwnBook = Action(actOwnBook)->isChecked();
-    dm.BookAuto = Action(actAutoBook)->isChecked();
-    dm.Level = m_Level;
-    if (m_Link) {
-        dm.ScanFrequency = m_Link->ScanIndex();
-        dm.MoveDelay = m_Link->DelayIndex();
-        dm.MoveType = m_Link->MoveTypeIndex();
-        dm.SchemeName = m_Link->SchemeName();
-        dm.YtAuto = m_Link->Arena();
+    state.WindowLeft = normal.left();
+    state.WindowTop = normal.top();
+    state.WindowHeight = normal.height();
+    state.WindowWidth = normal.width();
+    state.WindowState = isMaximized() ? 2 : isMinimized() ? 1 : 0;
+    state.ClockLeft = m_ClockPanel->x();
+    state.ClockTop = m_ClockPanel->y();
+    state.ClockVisible = Action(actViewTimer)->isChecked(); // also behind a minimised window
+    state.PvBoardLeft = m_ReplayPanel->Place().x();
+    state.PvBoardTop = m_ReplayPanel->Place().y();
+    const TViewState& view = m_View->State();
+    state.BoardSize = view.BoardSize;
+    state.Style = view.Look;
+    state.Background = view.Background;
+    state.MoveSound = view.PlaySound;
+    state.AlwaysOnTop = view.AlwaysOnTop;
+    state.BoardReversed = view.Reversed;
+    state.Ponder = Action(actPonder)->isChecked();
+    state.OwnBook = Action(actOwnBook)->isChecked();
+    state.BookAuto = Action(actAutoBook)->isChecked();
+    state.Level = m_Level;
+    if (const TLinkSession* link = Link()) {
+        const TLinkSettings& settings = link->Settings();
+        state.ScanFrequency = settings.ScanIndex;
+        state.MoveDelay = settings.DelayIndex;
+        state.MoveType = settings.MoveType;
+        state.SchemeName = settings.SchemeName;
+        state.YtAuto = settings.Arena;
     }
-    try {
-        dm.SaveConfig(saveState(kLayoutVersion), saveGeometry());
-    } catch (const std::exception& e) {
-        m_Prompt->ErrorBox(QString::fromUtf8(e.what()));
-    }
+    state.BarLayout = saveState(kLayoutVersion).toStdString();
+    state.DockLayout = saveGeometry().toStdString();
+    return state;
+}
+
+bool TfrmMain::ShouldStoreState() const
+{
+    return !m_EngineFailed; // nothing of a run whose engine did not start is kept
 }

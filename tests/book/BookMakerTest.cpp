@@ -178,8 +178,9 @@ TEST(BookMaker, TheRunAgreesWithAReferenceComputation)
     EXPECT_EQ(maker.PositionsWritten, static_cast<int>(positions.size()));
     EXPECT_EQ(maker.MovesWritten, static_cast<int>(moves.size()));
     char last[200];
-    std::snprintf(last, sizeof last, "   %d个pgn文件, 失败%d个, 成功%d个, 忽略%d个.开局库共有%d个局面, %d个着发.", 7,
-        failed, 7 - failed, ignored, static_cast<int>(positions.size()), static_cast<int>(moves.size()));
+    std::snprintf(last, sizeof last,
+        "   %d个棋谱文件, %d局棋, 失败%d局, 成功%d局, 忽略%d局.开局库共有%d个局面, %d个着发.", 7, 7, failed, 7 - failed,
+        ignored, static_cast<int>(positions.size()), static_cast<int>(moves.size()));
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back(), last);
 
@@ -236,13 +237,12 @@ TEST(BookMaker, UndecidedGamesAsDrawsAnExistingBookAndAnEmptyFolder)
     EXPECT_NE(maker.Error.find("taken.obk"), std::string::npos) << maker.Error;
     std::ifstream kept(dir.File("taken.obk"));
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "mine");
-    // No game files: the new book holds an empty table.
+    // No game files: no book is left behind.
     std::filesystem::create_directories(dir.Path() / "empty");
     settings.Folder = (dir.Path() / "empty").string();
     settings.BookPath = dir.File("empty.obk");
     EXPECT_EQ(maker.Run(settings), TBookMaker::omNoFiles);
-    TBookFile empty(settings.BookPath);
-    EXPECT_TRUE(empty.Select(KeyText(GetBookKeys(start.m_Pieces.data(), 0).Key)).empty());
+    EXPECT_FALSE(std::filesystem::exists(settings.BookPath));
 }
 
 std::string Bytes(const std::string& path)
@@ -300,7 +300,8 @@ TEST(BookMaker, EveryGameOfAFileCountsAndReadingAheadChangesNothing)
         EXPECT_EQ(maker.Failed, 1) << c.Book;
         EXPECT_EQ(maker.Ignored, undecided) << c.Book;
         EXPECT_GT(maker.MovesWritten, 1000) << c.Book;
-        const std::string counts = "   150个pgn文件, 失败1个, 成功149个, 忽略" + std::to_string(undecided) + "个.";
+        const std::string counts = "   " + std::to_string(c.Files) + "个棋谱文件, 150局棋, 失败1局, 成功149局, 忽略"
+            + std::to_string(undecided) + "局.";
         EXPECT_EQ(maker.LogLines.back().rfind(counts, 0), 0u) << maker.LogLines.back();
         EXPECT_EQ(Bytes(settings.BookPath), Bytes(dir.File("single-1.obk"))) << c.Book << " differs";
     }
@@ -336,6 +337,71 @@ TEST(BookMaker, AFileThatCannotBeReadCutsTheRunShort)
         EXPECT_NE(log.find("制作中断"), std::string::npos) << log;
         EXPECT_EQ(log.find("制作开局库完成"), std::string::npos) << log;
     }
+}
+
+// A run with nothing to write says so and leaves no file of its own behind,
+// so that the next run into the same file is not refused.
+TEST(BookMaker, ARunWithoutAUsableGameLeavesNoBook)
+{
+    const TTempDir dir;
+    std::mt19937 rng(41);
+    auto write = [&](const std::string& folder, const std::string& name, int plies, const char* result, bool broken) {
+        std::filesystem::create_directories(dir.Path() / folder);
+        TccPosition g = Game(rng, "h2e2", plies);
+        g.Result = result;
+        if (broken)
+            g.m_MoveList[3].ChineseText = Utf8ToGbk("车九平九");
+        std::ofstream((dir.Path() / folder / name).string(), std::ios::binary) << MakePgnText(g);
+    };
+    std::filesystem::create_directories(dir.Path() / "empty");
+    std::ofstream((dir.Path() / "empty" / "notes.txt").string()) << "no games here";
+    write("short", "a.pgn", 20, "1-0", false);
+    write("short", "b.pgn", 30, "0-1", false);
+    write("undecided", "a.pgn", 60, "*", false);
+    write("broken", "a.pgn", 60, "1-0", true);
+    write("good", "a.pgn", 60, "1-0", false);
+
+    const struct {
+        const char* Folder;
+        TBookMaker::TOutcome Outcome;
+        const char* Told; // in Error and the last log line
+        int Games, Failed, Ignored;
+    } cases[] = {
+        {"empty", TBookMaker::omNoFiles, "没有pgn或xqf棋谱文件", 0, 0, 0},
+        {"short", TBookMaker::omNoGames, "共2局棋, 失败0局, 忽略2局: 结果不详或不足50步", 2, 0, 2},
+        {"undecided", TBookMaker::omNoGames, "共1局棋, 失败0局, 忽略1局", 1, 0, 1},
+        {"broken", TBookMaker::omNoGames, "共1局棋, 失败1局, 忽略0局", 1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Folder);
+        TBookMakeSettings settings;
+        settings.Folder = (dir.Path() / c.Folder).string();
+        settings.BookPath = dir.File("new.obk");
+        TBookMaker maker;
+        ASSERT_EQ(maker.Run(settings), c.Outcome) << maker.Error;
+        EXPECT_NE(maker.Error.find(c.Told), std::string::npos) << maker.Error;
+        EXPECT_NE(maker.Error.find("没有制作开局库"), std::string::npos) << maker.Error;
+        ASSERT_FALSE(maker.LogLines.empty());
+        EXPECT_EQ(maker.LogLines.back(), maker.Error);
+        EXPECT_EQ(maker.Games, c.Games);
+        EXPECT_EQ(maker.Failed, c.Failed);
+        EXPECT_EQ(maker.Ignored, c.Ignored);
+        EXPECT_FALSE(std::filesystem::exists(settings.BookPath)) << "the empty book is removed";
+        EXPECT_FALSE(std::filesystem::exists(settings.BookPath + ".log"));
+    }
+    // The same file name then takes a book.
+    TBookMakeSettings settings;
+    settings.Folder = (dir.Path() / "good").string();
+    settings.BookPath = dir.File("new.obk");
+    TBookMaker maker;
+    ASSERT_EQ(maker.Run(settings), TBookMaker::omDone) << maker.Error;
+    EXPECT_GT(maker.MovesWritten, 0);
+    // A file of the user's is never touched, whatever the folder holds.
+    std::ofstream(dir.File("mine.obk")) << "mine";
+    settings.Folder = (dir.Path() / "empty").string();
+    settings.BookPath = dir.File("mine.obk");
+    EXPECT_EQ(maker.Run(settings), TBookMaker::omRefused);
+    EXPECT_EQ(Bytes(dir.File("mine.obk")), "mine");
 }
 
 } // namespace

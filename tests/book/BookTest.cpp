@@ -172,7 +172,7 @@ TEST(BookLookup, OwnKeyFirstThenTheMirrorImage)
     EXPECT_EQ(Iccs(ReadBookMoves(*book, game)), std::vector<std::string> {"b7e7"});
 }
 
-TEST(BookLookup, IllegalAndRepeatedRowsAreLeftOut)
+TEST(BookLookup, IllegalRowsAreMarkedRepeatedOnesLeftOut)
 {
     const TTempDir dir;
     auto book = TBookFile::Create(dir.File("b.obk"));
@@ -186,8 +186,16 @@ TEST(BookLookup, IllegalAndRepeatedRowsAreLeftOut)
     zero.Move = 0;
     book->Insert(zero);
     const TBookMoveEntrys entries = ReadBookMoves(*book, start);
-    ASSERT_EQ(Iccs(entries), std::vector<std::string> {"h2e2"});
+    ASSERT_EQ(Iccs(entries), (std::vector<std::string> {"h2e2", "h2e9", "a9a8"}));
     EXPECT_EQ(entries[0].Score, 4) << "the first row of a move stands";
+    // The rows of another position are there to be deleted, named in coordinates, never chosen.
+    EXPECT_TRUE(entries[0].Legal);
+    EXPECT_EQ(GbkToUtf8(entries[0].MoveText), "炮二平五");
+    for (size_t i : {1u, 2u}) {
+        EXPECT_FALSE(entries[i].Legal) << i;
+        EXPECT_EQ(entries[i].MoveText, Iccs({entries[i]})[0]) << i;
+    }
+    EXPECT_EQ(BestBookMove(entries, start), MoveOf("h2e2"));
 }
 
 TEST(BookLookup, PanelOrderAndTheChosenMove)

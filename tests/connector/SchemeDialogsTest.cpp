@@ -1,6 +1,7 @@
 #include "ui/SchemeDialogs.h"
 
 #include "board/MiniBoard.h"
+#include "connector/Connector.h"
 #include "connector/Recognition.h"
 #include "db/Sqlite.h"
 #include "ui/Prompt.h"
@@ -10,6 +11,7 @@
 #include "FakeTimers.h"
 #include "TempDir.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -139,6 +141,8 @@ TEST_F(SchemeDialogsTest, AddStartsFromACopyOfTheSelectedSchemeWithAnEmptyName)
 
     EXPECT_EQ(RowTexts(manager.cxtlConfig), QStringList({"甲|XQ;对局", "乙|象棋", "丙|棋桥", "丁|象棋"}));
     EXPECT_EQ(manager.CurrentRow(), 3);
+    EXPECT_TRUE(manager.cxtlConfig->topLevelItem(3)->isSelected());
+    EXPECT_EQ(manager.SavedName(), "丁") << "the new scheme is the one the caller gets";
     expected.proj_name = "丁";
     EXPECT_EQ(manager.Schemes().back(), expected);
     EXPECT_EQ(TConnStore(Db).Find("丁"), expected);
@@ -296,7 +300,7 @@ TEST_F(SchemeDialogsTest, TheSpyMarksAWindowThenCalibratesFromTheNextMove)
     EXPECT_TRUE(editor.Frame()->isVisible());
     EXPECT_EQ(editor.Frame()->geometry(), QRect(10, 40, Board.Width(), Board.Height()));
     EXPECT_EQ(editor.edtProjName->text(), "XQ - 对局中");
-    EXPECT_EQ(editor.edtHwndCaption->text(), "XQ - 对局中");
+    EXPECT_EQ(editor.edtHwndCaption->text(), "XQ") << "the keyword leaves out the state";
     EXPECT_EQ(editor.Scheme().square_width, 0) << "entering a window does not calibrate";
     EXPECT_EQ(editor.MiniBoard->Codes, (std::array<int, 90> {}));
 
@@ -328,6 +332,7 @@ TEST_F(SchemeDialogsTest, TheSpyMarksAWindowThenCalibratesFromTheNextMove)
     EXPECT_FALSE(editor.Frame()->isVisible());
     EXPECT_EQ(editor.MarkedWindow(), 0u);
     EXPECT_TRUE(editor.imgSpy->isVisible());
+    EXPECT_TRUE(Prompt.Errors.isEmpty()) << "nothing was tried in the window it ended over";
 
     // The calibrated scheme is what "确定" stores.
     editor.edtProjName->setText("新方案");
@@ -374,6 +379,175 @@ TEST_F(SchemeDialogsTest, ClosingDuringADragEndsIt)
     EXPECT_FALSE(editor.Dragging());
     EXPECT_FALSE(editor.Frame()->isVisible());
     EXPECT_EQ(TConnStore(Db).Find("甲")->title, "XQ;对局") << "cancel stores nothing";
+}
+
+TEST_F(SchemeDialogsTest, TheSchemeStoredLastIsTheOneTheCallerGets)
+{
+    TfrmViewConfig manager(Db, Screen, Timers, &Prompt, "乙");
+    EXPECT_EQ(manager.SavedName(), "") << "nothing stored yet";
+    // Each step: the button, the name typed, OK or cancel; then the name the
+    // caller would get and the selected row.
+    const struct {
+        const char* Step;
+        QPushButton* TfrmViewConfig::*Button;
+        const char* Name;
+        bool Ok;
+        const char* Saved;
+        int Row;
+    } steps[] = {
+        {"add cancelled", &TfrmViewConfig::btnAdd, "丁", false, "", 1},
+        {"add", &TfrmViewConfig::btnAdd, "丁", true, "丁", 3},
+        {"edit of another row", &TfrmViewConfig::btnEdit, "甲二", true, "甲二", 0},
+        {"edit cancelled", &TfrmViewConfig::btnEdit, "甲三", false, "甲二", 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Step);
+        if (std::string(step.Step) == "edit of another row")
+            manager.SetCurrentRow(0);
+        manager.RunEditor = [&](TfrmEditConfig& editor) {
+            editor.edtProjName->setText(QString::fromUtf8(step.Name));
+            (step.Ok ? editor.btnOK : editor.btnCancel)->click();
+            return editor.result();
+        };
+        (manager.*step.Button)->click();
+        EXPECT_EQ(manager.SavedName(), step.Saved);
+        EXPECT_EQ(manager.CurrentRow(), step.Row);
+        EXPECT_TRUE(manager.cxtlConfig->topLevelItem(step.Row)->isSelected());
+    }
+    // Deleting the scheme stored last leaves the caller nothing to take.
+    Prompt.Answer = true;
+    manager.SetCurrentRow(0);
+    manager.btnDelete->click();
+    EXPECT_EQ(manager.SavedName(), "");
+    EXPECT_FALSE(TConnStore(Db).Find("甲二"));
+}
+
+TEST_F(SchemeDialogsTest, TheSpyOffersThePartOfTheTitleThatStaysDuringPlay)
+{
+    const struct {
+        std::string Title;
+        QString Keyword;
+        std::string Later; // the title once the game goes on
+    } cases[] = {
+        {"XQ Opponent - 空闲", "XQ Opponent", "XQ Opponent - 对局"},
+        {"象棋|等候", "象棋", "象棋|对局"},
+        {"棋桥", "棋桥", "棋桥"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        TFakeScreen screen;
+        const TWindowId top = screen.Add(0, {0, 0, Board.Width() + 20, Board.Height() + 60}, c.Title);
+        const TWindowId board = screen.Add(top, {10, 40, Board.Width(), Board.Height()}, "");
+        Board.Paint(screen, board, CodesFromPlacement(InitialPlacement));
+        TfrmEditConfig editor(Db, screen, &Prompt, TConnConfig {});
+        editor.move(600, 300);
+        const QPoint rook(10 + Board.Origin, 40 + Board.Origin);
+        editor.SpyPress();
+        editor.SpyMove(rook);
+        editor.SpyMove(rook + QPoint(0, 1));
+        editor.SpyRelease();
+        EXPECT_EQ(editor.edtProjName->text(), QString::fromStdString(c.Title));
+        EXPECT_EQ(editor.edtHwndCaption->text(), c.Keyword);
+        // The user may still change it; here it is taken as offered.
+        editor.edtProjName->setText("新方案");
+        editor.btnOK->click();
+        const auto stored = TConnStore(Db).Find("新方案");
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->square_width, Board.Pitch - 1);
+        screen.Window(top).Text = c.Later;
+        EXPECT_EQ(FindSchemeWindow(screen, *stored), top) << "found after the state changed";
+        TConnStore(Db).Delete("新方案");
+    }
+    EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join('|').toStdString();
+}
+
+TEST_F(SchemeDialogsTest, AFailedCalibrationSaysWhyWhenTheDragEnds)
+{
+    const QPoint origin(10, 40); // the board window on the screen
+    const QPoint rook = origin + QPoint(Board.Origin, Board.Origin);
+    const std::string moved = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR";
+    const struct {
+        const char* Name;
+        std::string Placement;
+        QPoint RestOn;
+        bool Unreadable;
+        QString Error; // empty: calibrated
+    } cases[] = {
+        {"on the rook", InitialPlacement, rook, false, ""},
+        {"on the king", InitialPlacement, rook + QPoint(4 * Board.Pitch, 0), false,
+            "提示信息: 校准失败：在同一行的右边没有找到另一个黑车。请停在对方棋盘左上角的黑车中心，"
+            "对方棋盘须为红方在下的初始局面。"},
+        {"a board in play", moved, rook, false,
+            "提示信息: 校准失败：按这次校准读出的棋盘不是红方在下的初始局面。请停在对方棋盘左上角的黑车中心。"},
+        {"near the edge", InitialPlacement, origin + QPoint(Board.Width() - 60, Board.Origin), false,
+            "提示信息: 校准失败：准星离窗口边缘太近，容不下一个棋盘。请停在对方棋盘左上角的黑车中心。"},
+        {"pixels unreadable", InitialPlacement, rook, true, "提示信息: 校准失败：读不到这个窗口的图像。"},
+    };
+    const TWindowId board = OpenBoard("XQ - 空闲");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Prompt.Errors.clear();
+        Board.Paint(Screen, board, CodesFromPlacement(c.Placement));
+        Screen.Unreadable = c.Unreadable;
+        TfrmEditConfig editor(Db, Screen, &Prompt, TConnConfig {});
+        editor.move(600, 300);
+        editor.SpyPress();
+        editor.SpyMove(c.RestOn);
+        editor.SpyMove(c.RestOn + QPoint(0, 1));
+        EXPECT_TRUE(Prompt.Errors.isEmpty()) << "nothing is said while the drag goes on";
+        editor.SpyRelease();
+        if (c.Error.isEmpty()) {
+            EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join('|').toStdString();
+            EXPECT_EQ(editor.MiniBoard->Codes, CodesFromPlacement(InitialPlacement));
+        } else {
+            EXPECT_EQ(Prompt.Errors, QStringList {c.Error});
+            EXPECT_EQ(editor.MiniBoard->Codes, (std::array<int, 90> {}));
+            EXPECT_EQ(editor.Scheme().square_width, 0) << "the scheme is not changed";
+        }
+    }
+    Screen.Unreadable = false;
+    Board.Paint(Screen, board, CodesFromPlacement(moved));
+    // A failure the user walks away from, or a close during the drag, says nothing.
+    const struct {
+        const char* Name;
+        std::function<void(TfrmEditConfig&)> End;
+    } quiet[] = {
+        {"back over the editor",
+            [](TfrmEditConfig& e) {
+                e.SpyMove(e.frameGeometry().center());
+                e.SpyRelease();
+            }},
+        {"closed", [](TfrmEditConfig& e) { e.btnCancel->click(); }},
+    };
+    for (const auto& q : quiet) {
+        SCOPED_TRACE(q.Name);
+        Prompt.Errors.clear();
+        TfrmEditConfig editor(Db, Screen, &Prompt, TConnConfig {});
+        editor.move(600, 300);
+        editor.show();
+        editor.SpyPress();
+        editor.SpyMove(rook);
+        editor.SpyMove(rook + QPoint(1, 0));
+        q.End(editor);
+        EXPECT_FALSE(editor.Dragging());
+        EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join('|').toStdString();
+    }
+}
+
+TEST_F(SchemeDialogsTest, TheEditorExplainsTheSpyInALabel)
+{
+    TfrmEditConfig editor(Db, Screen, &Prompt, TConnConfig {});
+    editor.show();
+    ASSERT_NE(editor.lblSpyHelp, nullptr);
+    EXPECT_TRUE(editor.lblSpyHelp->isVisible());
+    const QString text = editor.lblSpyHelp->text();
+    for (const char* word : {"准星", "拖到", "黑车", "初始局面"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
+    // Whole: inside the dialog, tall enough for every wrapped line.
+    const QRect shown(editor.lblSpyHelp->mapTo(&editor, QPoint(0, 0)), editor.lblSpyHelp->size());
+    EXPECT_TRUE(editor.rect().contains(shown));
+    EXPECT_GE(editor.lblSpyHelp->height(), editor.lblSpyHelp->heightForWidth(editor.lblSpyHelp->width()));
+    EXPECT_FALSE(editor.lblSpyHelp->geometry().intersects(editor.edtHwndCaption->geometry()));
 }
 
 } // namespace

@@ -103,7 +103,9 @@ TEST(SchemeEditorUnderX, TheSpyDraggedOverTheBoardMakesASchemeThatReadsIt)
     ASSERT_TRUE(PumpUntil([&] { return editor.MarkedWindow() == board; }));
     EXPECT_TRUE(editor.Frame()->isVisible());
     EXPECT_EQ(editor.Frame()->geometry(), QRect(boardRect->X, boardRect->Y, boardRect->Width, boardRect->Height));
-    EXPECT_EQ(editor.edtHwndCaption->text().toStdString(), screen.WindowText(top));
+    EXPECT_EQ(editor.edtProjName->text().toStdString(), screen.WindowText(top));
+    // The keyword leaves out the state the title shows ("XQ Opponent - 空闲").
+    EXPECT_EQ(editor.edtHwndCaption->text(), QStringLiteral("XQ Opponent"));
     // Resting on it: calibrated, and the mini board shows the start position.
     screen.MovePointer(rook);
     const auto initial = CodesFromPlacement(InitialPlacement);
@@ -116,7 +118,6 @@ TEST(SchemeEditorUnderX, TheSpyDraggedOverTheBoardMakesASchemeThatReadsIt)
     EXPECT_TRUE(editor.imgSpy->isVisible());
 
     editor.edtProjName->setText(QStringLiteral("XQ Opponent"));
-    editor.edtHwndCaption->setText(QStringLiteral("XQ Opponent"));
     editor.btnOK->click();
     EXPECT_TRUE(prompt.Boxes.isEmpty()) << prompt.Boxes.join("; ").toStdString();
     const auto stored = TConnStore(db).Find("XQ Opponent");
@@ -133,6 +134,10 @@ TEST(SchemeEditorUnderX, TheSpyDraggedOverTheBoardMakesASchemeThatReadsIt)
     TReading reading;
     ReadCodes(signatures, SignatureTable(*stored), reading);
     EXPECT_EQ(reading.Codes, initial);
+    // A game begins over there: the title's state changes, the keyword still finds it.
+    opponent.Send("state 对局");
+    ASSERT_TRUE(PumpUntil([&] { return screen.WindowText(top) == "XQ Opponent - 对局"; }));
+    EXPECT_EQ(FindSchemeWindow(screen, *stored), top);
     opponent.Send("quit");
 }
 

@@ -39,11 +39,11 @@ const std::string kStart = TccPosition::StartFen;
 struct TRig {
     QTemporaryDir Dir;
     TEngineLevel Level;
-    TGameController Controller {Level};
+    TGameController Controller {Level, Dir.path().toStdString() + "/"};
     QStringList Sent;
     QStringList Debug;
     int Cleared = 0;
-    std::vector<std::pair<int, TPvLine>> Lines;
+    std::vector<std::pair<TGameMode, TPvLine>> Lines;
     QString Ended;
     qint64 Clock = 1000;
 
@@ -54,7 +54,7 @@ struct TRig {
         QObject::connect(&Controller, &TGameController::DebugLine, [this](const QString& l) { Debug << l; });
         QObject::connect(&Controller, &TGameController::SearchLinesCleared, [this] { ++Cleared; });
         QObject::connect(&Controller, &TGameController::SearchLineAdded,
-            [this](int type, const TPvLine& line, const QString&) { Lines.emplace_back(type, line); });
+            [this](TGameMode mode, const TPvLine& line, const QString&) { Lines.emplace_back(mode, line); });
         QObject::connect(&Controller, &TGameController::EngineEnded, [this](const QString& m) { Ended = m; });
         Controller.Now = [this] { return Clock; };
         EXPECT_TRUE(Controller.StartEngine(FAKE_ENGINE, Dir.path(), TEngineDialect::Vantor, false));
@@ -70,7 +70,7 @@ struct TRig {
     }
     bool WaitMoves(int count, int ms = 5000)
     {
-        return WaitUntil([&] { return Controller.Game.LastIndex() >= count; }, ms);
+        return WaitUntil([&] { return Controller.Game().LastIndex() >= count; }, ms);
     }
     bool WaitSent(const QString& line, int ms = 5000)
     {
@@ -86,21 +86,21 @@ struct TRig {
 TEST(Controller, UserClicksPlayAMoveAndTheEngineAnswers)
 {
     TRig rig("on go: say info depth 8 score 12 time 100 nodes 5 pv h9g7 h0g2 | say bestmove h9g7\n");
-    rig.Controller.SetEngineRole(1);
-    EXPECT_EQ(rig.Controller.Mode(), gmIdle) << "red, the user, is to move and ponder is off";
+    rig.Controller.SetEngineRole(TEngineRole::Black);
+    EXPECT_EQ(rig.Controller.Mode(), TGameMode::Idle) << "red, the user, is to move and ponder is off";
     // A click on an empty square or an enemy piece picks nothing.
     rig.Controller.BoardClick(MoveOf("e4e5") >> 8);
     EXPECT_EQ(rig.Controller.SelectedFrom(), 0);
     rig.Play("h2e2");
-    EXPECT_EQ(rig.Controller.Mode(), gmThinking);
+    EXPECT_EQ(rig.Controller.Mode(), TGameMode::Thinking);
     ASSERT_TRUE(rig.WaitMoves(2));
-    EXPECT_EQ(rig.Controller.Game.m_MoveList[2].IccsText, "h9g7");
-    EXPECT_EQ(rig.Controller.Mode(), gmIdle);
+    EXPECT_EQ(rig.Controller.Game().m_MoveList[2].IccsText, "h9g7");
+    EXPECT_EQ(rig.Controller.Mode(), TGameMode::Idle);
     EXPECT_EQ(rig.Sent, (QStringList {rig.Fen({"h2e2"}), "go depth 8"}));
     ASSERT_FALSE(rig.Lines.empty());
-    EXPECT_EQ(rig.Lines.back().first, gmThinking);
+    EXPECT_EQ(rig.Lines.back().first, TGameMode::Thinking);
     EXPECT_EQ(GbkToUtf8(rig.Lines.back().second.Variation), "马８进７ 马二进三 ");
-    EXPECT_EQ(rig.Lines.back().second.Score, "-12") << "scores are shown from red's side";
+    EXPECT_EQ(ScoreText(rig.Lines.back().second), "-12") << "scores are shown from red's side";
 }
 
 TEST(Controller, PonderHitSendsPonderhitAndKeepsTheLines)
@@ -110,25 +110,25 @@ TEST(Controller, PonderHitSendsPonderhitAndKeepsTheLines)
              "on go#3: say info depth 5 score 7 time 10 pv i9h9 i0h0\n"
              "on ponderhit#1: say bestmove i9h9 ponder i0h0\n");
     rig.Controller.SetPonder(true);
-    rig.Controller.SetEngineRole(1);
-    EXPECT_EQ(rig.Controller.Mode(), gmPondering) << "no prediction yet: the engine analyses";
+    rig.Controller.SetEngineRole(TEngineRole::Black);
+    EXPECT_EQ(rig.Controller.Mode(), TGameMode::Pondering) << "no prediction yet: the engine analyses";
     EXPECT_TRUE(rig.WaitSent("go infinite"));
     rig.Play("h2e2"); // replaces that search
-    EXPECT_EQ(rig.Controller.Mode(), gmThinking);
+    EXPECT_EQ(rig.Controller.Mode(), TGameMode::Thinking);
     ASSERT_TRUE(rig.WaitMoves(2));
-    EXPECT_EQ(rig.Controller.Game.m_MoveList[2].IccsText, "h9g7") << "the discarded a9a8 was not played";
-    EXPECT_EQ(rig.Controller.Mode(), gmPondering);
+    EXPECT_EQ(rig.Controller.Game().m_MoveList[2].IccsText, "h9g7") << "the discarded a9a8 was not played";
+    EXPECT_EQ(rig.Controller.Mode(), TGameMode::Pondering);
     ASSERT_TRUE(rig.WaitSent("go ponder depth 8"));
     EXPECT_EQ(rig.Sent[rig.Sent.indexOf("go ponder depth 8") - 1], rig.Fen({"h2e2", "h9g7", "h0g2"}));
     ASSERT_TRUE(WaitUntil([&] { return !rig.Lines.empty(); }));
-    EXPECT_EQ(rig.Lines.back().second.Moves, "h0g2 i9h9 i0h0 ") << "the predicted move leads the line";
+    EXPECT_EQ(MovesText(rig.Lines.back().second), "h0g2 i9h9 i0h0 ") << "the predicted move leads the line";
     const int cleared = rig.Cleared;
     const int sentBefore = rig.Sent.size();
     rig.Play("h0g2"); // exactly the prediction
     EXPECT_EQ(rig.Sent.mid(sentBefore), QStringList {"ponderhit"});
     EXPECT_EQ(rig.Cleared, cleared) << "the ponder search's lines stay";
     ASSERT_TRUE(rig.WaitMoves(4));
-    EXPECT_EQ(rig.Controller.Game.m_MoveList[4].IccsText, "i9h9");
+    EXPECT_EQ(rig.Controller.Game().m_MoveList[4].IccsText, "i9h9");
     EXPECT_EQ(rig.Sent.count("stop"), 1);
 }
 
@@ -138,16 +138,16 @@ TEST(Controller, PonderMissStopsDiscardsAndSearchesTheNewPosition)
              "on stop#1: say bestmove a0a1\n"
              "on go#3: say bestmove h0g2\n");
     rig.Controller.SetPonder(true);
-    rig.Controller.SetEngineRole(0); // the engine is red and moves first
+    rig.Controller.SetEngineRole(TEngineRole::Red); // the engine is red and moves first
     ASSERT_TRUE(rig.WaitMoves(1));
-    EXPECT_EQ(rig.Controller.Mode(), gmPondering);
+    EXPECT_EQ(rig.Controller.Mode(), TGameMode::Pondering);
     ASSERT_TRUE(rig.WaitSent("go ponder depth 8"));
     const int before = rig.Sent.size();
     rig.Play("b9c7"); // not the predicted h9g7
     EXPECT_EQ(rig.Controller.IgnoreTimes(), 1);
     ASSERT_TRUE(rig.WaitMoves(3));
     EXPECT_EQ(rig.Sent.mid(before, 3), (QStringList {"stop", rig.Fen({"h2e2", "b9c7"}), "go depth 8"}));
-    EXPECT_EQ(rig.Controller.Game.m_MoveList[3].IccsText, "h0g2") << "the pondering answer a0a1 was discarded";
+    EXPECT_EQ(rig.Controller.Game().m_MoveList[3].IccsText, "h0g2") << "the pondering answer a0a1 was discarded";
     EXPECT_EQ(rig.Controller.IgnoreTimes(), 0);
     EXPECT_TRUE(rig.Debug.contains("[DEBUG]bestmove a0a1,FIgnoreTimes=1."));
 }
@@ -155,50 +155,50 @@ TEST(Controller, PonderMissStopsDiscardsAndSearchesTheNewPosition)
 TEST(Controller, AnalysisFollowsMovesAndNavigation)
 {
     TRig rig("on stop: say bestmove a0a1\n");
-    rig.Controller.SetEngineRole(2);
-    EXPECT_EQ(rig.Controller.Mode(), gmAnalyzing);
+    rig.Controller.SetEngineRole(TEngineRole::Analysis);
+    EXPECT_EQ(rig.Controller.Mode(), TGameMode::Analyzing);
     ASSERT_TRUE(rig.WaitSent("go infinite"));
     rig.Play("h2e2");
     EXPECT_EQ(rig.Controller.IgnoreTimes(), 1) << "the analysis is stopped and its answer discarded";
     ASSERT_TRUE(WaitUntil([&] { return rig.Sent.count("go infinite") == 2; }));
     EXPECT_EQ(rig.Controller.IgnoreTimes(), 0);
-    EXPECT_EQ(rig.Controller.Game.LastIndex(), 1) << "a0a1 was not played";
+    EXPECT_EQ(rig.Controller.Game().LastIndex(), 1) << "a0a1 was not played";
     EXPECT_EQ(rig.Sent[rig.Sent.lastIndexOf("go infinite") - 1], rig.Fen({"h2e2"}));
-    EXPECT_EQ(rig.Controller.Mode(), gmAnalyzing);
+    EXPECT_EQ(rig.Controller.Mode(), TGameMode::Analyzing);
     // Navigation works while analysing and restarts it on the shown position.
     EXPECT_TRUE(rig.Controller.Commands().Pre);
     rig.Controller.GoBack();
-    EXPECT_EQ(rig.Controller.Game.Index, 0);
+    EXPECT_EQ(rig.Controller.Game().Index, 0);
     ASSERT_TRUE(WaitUntil([&] { return rig.Sent.count("go infinite") == 3; }));
     EXPECT_EQ(rig.Sent[rig.Sent.lastIndexOf("go infinite") - 1], rig.Fen({}));
-    EXPECT_EQ(rig.Controller.Game.LastIndex(), 1) << "navigation keeps the later moves";
+    EXPECT_EQ(rig.Controller.Game().LastIndex(), 1) << "navigation keeps the later moves";
 }
 
 TEST(Controller, MoveNowDuringAnalysisPlaysTheAnswer)
 {
     TRig rig("on stop#1: say bestmove h2e2\non stop#2: say bestmove h9g7\n");
-    rig.Controller.SetEngineRole(2);
+    rig.Controller.SetEngineRole(TEngineRole::Analysis);
     ASSERT_TRUE(rig.WaitSent("go infinite"));
     EXPECT_TRUE(rig.Controller.Commands().MoveNow);
     rig.Controller.MoveNow();
     ASSERT_TRUE(rig.WaitMoves(1));
-    EXPECT_EQ(rig.Controller.Game.m_MoveList[1].IccsText, "h2e2");
-    EXPECT_EQ(rig.Controller.Mode(), gmAnalyzing);
+    EXPECT_EQ(rig.Controller.Game().m_MoveList[1].IccsText, "h2e2");
+    EXPECT_EQ(rig.Controller.Mode(), TGameMode::Analyzing);
     ASSERT_TRUE(WaitUntil([&] { return rig.Sent.count("go infinite") == 2; }));
 }
 
 TEST(Controller, TwoAbandonmentsOfOneSearchDiscardOneAnswer)
 {
     TRig rig("on go#1: sleep 200 | say bestmove h2e2\non go#2: say bestmove h2e2\n");
-    rig.Controller.SetEngineRole(0);
+    rig.Controller.SetEngineRole(TEngineRole::Red);
     ASSERT_TRUE(rig.Controller.Engine()->FThinking());
     rig.Controller.AbandonSearch();
     rig.Controller.AbandonSearch();
     EXPECT_EQ(rig.Controller.IgnoreTimes(), 1);
     EXPECT_EQ(rig.Sent.count("stop"), 1);
-    rig.Controller.SetEngineRole(0); // a new search queued behind the abandoned one
+    rig.Controller.SetEngineRole(TEngineRole::Red); // a new search queued behind the abandoned one
     ASSERT_TRUE(rig.WaitMoves(1));
-    EXPECT_EQ(rig.Controller.Game.m_MoveList[1].IccsText, "h2e2");
+    EXPECT_EQ(rig.Controller.Game().m_MoveList[1].IccsText, "h2e2");
     EXPECT_EQ(rig.Controller.IgnoreTimes(), 0);
     EXPECT_TRUE(rig.Debug.contains("[DEBUG]bestmove h2e2,FIgnoreTimes=1.")) << rig.Debug.join('|').toStdString();
 }
@@ -206,7 +206,7 @@ TEST(Controller, TwoAbandonmentsOfOneSearchDiscardOneAnswer)
 TEST(Controller, AnIllegalEngineMoveIsAnErrorAndNothingIsPlayed)
 {
     TRig rig("");
-    rig.Controller.SetEngineRole(0);
+    rig.Controller.SetEngineRole(TEngineRole::Red);
     TEngineBatch batch;
     batch.Lines = {ParseEngineLine("bestmove a0a4")}; // through its own pawn
     try {
@@ -215,8 +215,8 @@ TEST(Controller, AnIllegalEngineMoveIsAnErrorAndNothingIsPlayed)
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Engine send invalidate move.(bestmove a0a4)");
     }
-    EXPECT_EQ(rig.Controller.Game.LastIndex(), 0);
-    EXPECT_EQ(rig.Controller.Mode(), gmThinking);
+    EXPECT_EQ(rig.Controller.Game().LastIndex(), 0);
+    EXPECT_EQ(rig.Controller.Mode(), TGameMode::Thinking);
     batch.Lines = {ParseEngineLine("bestmove")};
     EXPECT_NO_THROW(rig.Controller.MyEngineOutput(batch)) << "a bare bestmove is ignored";
     batch.Lines = {ParseEngineLine("bestmove z9z9 ponder a0a1")};
@@ -227,10 +227,11 @@ TEST(Controller, MateEndsTheGameAndStopsTheClock)
 {
     TRig rig("on go: say bestmove h7h9\n");
     rig.Controller.StartNewGame("3k5/2R6/7R1/9/9/9/9/9/9/4K4 w", true);
-    rig.Controller.SetEngineRole(0);
+    rig.Controller.SetEngineRole(TEngineRole::Red);
     ASSERT_TRUE(rig.WaitMoves(1));
-    EXPECT_TRUE(rig.Controller.Game.IsMated());
-    EXPECT_EQ(rig.Controller.Mode(), gmIdle);
+    TccPosition mated = rig.Controller.Game();
+    EXPECT_TRUE(mated.IsMated());
+    EXPECT_EQ(rig.Controller.Mode(), TGameMode::Idle);
     EXPECT_EQ(rig.Controller.StatusText(), "red mate.") << "black is to move and has no move";
     EXPECT_FALSE(rig.Controller.ClockRunning());
     EXPECT_FALSE(rig.Controller.MoveNowTimerRunning());
@@ -240,47 +241,47 @@ TEST(Controller, GoCommandsFollowTheLevelAndTheClocks)
 {
     TRig rig("on go: say bestmove h2e2\n");
     rig.Level.LevelType = 1;
-    rig.Controller.SetEngineRole(0);
+    rig.Controller.SetEngineRole(TEngineRole::Red);
     ASSERT_TRUE(rig.WaitSent("go movetime 3000"));
     ASSERT_TRUE(rig.WaitMoves(1));
     rig.Level.LevelType = 2;
     rig.Level.SetByoyomi(60);
     rig.Controller.StartNewGame(kStart, true);
-    EXPECT_EQ(rig.Controller.Clocks.RedRemaining, 720000);
-    rig.Controller.SetEngineRole(0);
+    EXPECT_EQ(rig.Controller.Clocks().RedRemaining, 720000);
+    rig.Controller.SetEngineRole(TEngineRole::Red);
     ASSERT_TRUE(rig.WaitSent("go wtime 720000 winc 60 btime 720000 binc 60"));
     ASSERT_TRUE(rig.WaitMoves(1));
     // The move cost nothing on the test's clock; red got its increment.
-    EXPECT_EQ(rig.Controller.Clocks.RedRemaining, 721000);
+    EXPECT_EQ(rig.Controller.Clocks().RedRemaining, 721000);
     EXPECT_TRUE(rig.Controller.ClockRunning()) << "black's clock runs";
     rig.Clock += 1500;
     rig.Controller.ClockTick();
-    EXPECT_EQ(rig.Controller.Clocks.BlackRemaining, 718500);
-    EXPECT_EQ(rig.Controller.Clocks.BlackMove, 1500);
-    EXPECT_EQ(QString::fromStdString(TimeText(rig.Controller.Clocks.BlackUsed)), "00:00:01");
+    EXPECT_EQ(rig.Controller.Clocks().BlackRemaining, 718500);
+    EXPECT_EQ(rig.Controller.Clocks().BlackMove, 1500);
+    EXPECT_EQ(QString::fromStdString(TimeText(rig.Controller.Clocks().BlackUsed)), "00:00:01");
 }
 
 TEST(Controller, TakeBackWhilePonderingDiscardsAndPondersWithoutPrediction)
 {
     TRig rig("on stop: say bestmove a9a8\non go#2: say bestmove h9g7 ponder h0g2\n");
     rig.Controller.SetPonder(true);
-    rig.Controller.SetEngineRole(1);
+    rig.Controller.SetEngineRole(TEngineRole::Black);
     ASSERT_TRUE(rig.WaitSent("go infinite"));
     rig.Play("h2e2");
     ASSERT_TRUE(rig.WaitMoves(2));
     ASSERT_TRUE(rig.WaitSent("go ponder depth 8"));
-    EXPECT_EQ(rig.Controller.Mode(), gmPondering);
+    EXPECT_EQ(rig.Controller.Mode(), TGameMode::Pondering);
     EXPECT_TRUE(rig.Controller.Commands().Rollback);
     EXPECT_FALSE(rig.Controller.Commands().Pre) << "no navigation while the engine plays a side";
     rig.Controller.Rollback();
-    EXPECT_EQ(rig.Controller.Game.LastIndex(), 0);
+    EXPECT_EQ(rig.Controller.Game().LastIndex(), 0);
     EXPECT_EQ(rig.Controller.PonderSrc(), 0);
     EXPECT_FALSE(rig.Controller.Commands().Rollback);
     ASSERT_TRUE(WaitUntil([&] { return rig.Sent.count("go infinite") == 2; }));
     EXPECT_EQ(rig.Sent[rig.Sent.lastIndexOf("go infinite") - 1], rig.Fen({}));
     EXPECT_EQ(rig.Controller.IgnoreTimes(), 0);
-    EXPECT_EQ(rig.Controller.Mode(), gmPondering);
-    EXPECT_EQ(rig.Controller.Game.LastIndex(), 0) << "the discarded a9a8 was not played";
+    EXPECT_EQ(rig.Controller.Mode(), TGameMode::Pondering);
+    EXPECT_EQ(rig.Controller.Game().LastIndex(), 0) << "the discarded a9a8 was not played";
 }
 
 TEST(Controller, DemonstrationAsksAndKeepsTheMoveNowPeriod)
@@ -301,7 +302,7 @@ TEST(Controller, DemonstrationAsksAndKeepsTheMoveNowPeriod)
         << asked[0].toStdString();
     rig.Controller.ToggleDemo([](const QString&) { return true; });
     EXPECT_TRUE(rig.Controller.DemoOn());
-    EXPECT_EQ(rig.Controller.Mode(), gmDemo);
+    EXPECT_EQ(rig.Controller.Mode(), TGameMode::Demo);
     EXPECT_FALSE(rig.Controller.Commands().Pre) << "navigation is off";
     ASSERT_TRUE(rig.WaitMoves(3));
     // The period runs on across the moves (pinned without a clock in SearchCoordinatorTest).
@@ -310,7 +311,7 @@ TEST(Controller, DemonstrationAsksAndKeepsTheMoveNowPeriod)
     ASSERT_TRUE(rig.WaitSent(rig.Fen({"h2e2", "h9g7", "h0g2"})));
     rig.Controller.ToggleDemo([](const QString& q) { return q == "确定要停止自动演示吗?"; });
     EXPECT_FALSE(rig.Controller.DemoOn());
-    EXPECT_EQ(rig.Controller.Mode(), gmIdle);
+    EXPECT_EQ(rig.Controller.Mode(), TGameMode::Idle);
     EXPECT_FALSE(rig.Controller.ClockRunning());
 }
 
@@ -318,20 +319,20 @@ TEST(Controller, AnEngineThatEndsIsReportedAndTheGameStays)
 {
     TRig rig("on go: exit 7\n");
     rig.Play("h2e2");
-    rig.Controller.SetEngineRole(1);
+    rig.Controller.SetEngineRole(TEngineRole::Black);
     ASSERT_TRUE(WaitUntil([&] { return !rig.Ended.isEmpty(); }));
     EXPECT_TRUE(rig.Ended.contains("7")) << rig.Ended.toStdString();
-    EXPECT_EQ(rig.Controller.Mode(), gmIdle);
-    EXPECT_EQ(rig.Controller.Game.LastIndex(), 1);
-    EXPECT_TRUE(rig.Controller.BoardEnabled);
-    rig.Controller.SetEngineRole(0);
-    EXPECT_EQ(rig.Controller.Mode(), gmIdle);
+    EXPECT_EQ(rig.Controller.Mode(), TGameMode::Idle);
+    EXPECT_EQ(rig.Controller.Game().LastIndex(), 1);
+    EXPECT_TRUE(rig.Controller.BoardEnabled());
+    rig.Controller.SetEngineRole(TEngineRole::Red);
+    EXPECT_EQ(rig.Controller.Mode(), TGameMode::Idle);
 }
 
 TEST(Controller, ALinkedGameReplacesTheGameAndDiscardsTheRunningSearch)
 {
     TRig rig("on go#1: sleep 300 | say bestmove h2e2\non go#2: say bestmove h9g7\n");
-    rig.Controller.SetEngineRole(0);
+    rig.Controller.SetEngineRole(TEngineRole::Red);
     ASSERT_TRUE(rig.Controller.Engine()->FThinking());
     QStringList turns;
     QObject::connect(
@@ -340,24 +341,29 @@ TEST(Controller, ALinkedGameReplacesTheGameAndDiscardsTheRunningSearch)
     // Without a link mode there is nothing to do with it, and nothing changes.
     EXPECT_THROW(rig.Controller.NewGameFromConnect(linked, 1, true, true), std::runtime_error);
     EXPECT_TRUE(rig.Controller.Engine()->FThinking());
-    EXPECT_EQ(rig.Controller.Game.LastIndex(), 0);
+    EXPECT_EQ(rig.Controller.Game().LastIndex(), 0);
     rig.Controller.SetLink(true, TLinkMode::Automatic);
     rig.Controller.NewGameFromConnect(linked, 1, true, true);
+    // The stopped search's answer is awaited as a state of the game, not in a loop of its own.
+    EXPECT_TRUE(rig.Controller.LinkedGamePending());
+    EXPECT_FALSE(rig.Controller.BoardEnabled());
+    EXPECT_EQ(rig.Controller.Game().LastIndex(), 0) << "the game changes once the answer is in";
+    ASSERT_TRUE(WaitUntil([&] { return !rig.Controller.LinkedGamePending(); }));
     EXPECT_FALSE(rig.Controller.Engine()->FThinking()) << "the stopped search was waited for";
-    EXPECT_EQ(rig.Controller.EngineRole(), 1) << "the engine takes the seat at the bottom";
+    EXPECT_EQ(rig.Controller.EngineRole(), TEngineRole::Black) << "the engine takes the seat at the bottom";
     EXPECT_EQ(turns, QStringList {"black"});
     ASSERT_TRUE(rig.WaitMoves(2));
-    EXPECT_EQ(rig.Controller.Game.m_MoveList[1].IccsText, "b2e2") << "the answer of the old search was not played";
-    EXPECT_EQ(rig.Controller.Game.m_MoveList[2].IccsText, "h9g7");
+    EXPECT_EQ(rig.Controller.Game().m_MoveList[1].IccsText, "b2e2") << "the answer of the old search was not played";
+    EXPECT_EQ(rig.Controller.Game().m_MoveList[2].IccsText, "h9g7");
     EXPECT_TRUE(rig.Sent.contains("ucinewgame"));
     EXPECT_FALSE(rig.Controller.Commands().FileNew);
     EXPECT_FALSE(rig.Controller.Commands().BoardClicks) << "automatic mode: the moves come from the other program";
     // The other program's move is played after the whole history and answered.
     rig.Controller.PlayLinkedMove(SrcOf(MoveOf("h0g2")), DstOf(MoveOf("h0g2")));
-    EXPECT_EQ(rig.Controller.Game.LastIndex(), 3);
+    EXPECT_EQ(rig.Controller.Game().LastIndex(), 3);
     rig.Controller.LinkLost();
-    EXPECT_EQ(rig.Controller.EngineRole(), -1);
-    EXPECT_EQ(rig.Controller.Mode(), gmIdle);
+    EXPECT_EQ(rig.Controller.EngineRole(), TEngineRole::None);
+    EXPECT_EQ(rig.Controller.Mode(), TGameMode::Idle);
     EXPECT_TRUE(rig.Controller.Commands().FileNew);
 }
 
@@ -366,14 +372,14 @@ TEST(Controller, AnEngineThatEndsDuringItsStartIsOnlyAFailedStart)
     QTemporaryDir dir;
     UseScript(dir, "on uci: exit 3\n");
     TEngineLevel level;
-    TGameController controller(level);
+    TGameController controller(level, dir.path().toStdString() + "/");
     QStringList ended;
     QObject::connect(&controller, &TGameController::EngineEnded, [&](const QString& m) { ended << m; });
     EXPECT_FALSE(controller.StartEngine(FAKE_ENGINE, dir.path(), TEngineDialect::Vantor, false));
     QCoreApplication::processEvents();
     EXPECT_TRUE(ended.isEmpty()) << "the failed start is the one message";
-    controller.SetEngineRole(0);
-    EXPECT_EQ(controller.Mode(), gmIdle) << "no engine: nothing to search with";
+    controller.SetEngineRole(TEngineRole::Red);
+    EXPECT_EQ(controller.Mode(), TGameMode::Idle) << "no engine: nothing to search with";
 }
 
 TEST(Controller, TheAsynchronousStartReturnsAtOnceAndReportsTheEngine)
@@ -383,7 +389,7 @@ TEST(Controller, TheAsynchronousStartReturnsAtOnceAndReportsTheEngine)
     ASSERT_TRUE(QFile::copy(FAKE_ENGINE, dir.filePath("engine")));
     QFile::setPermissions(dir.filePath("engine"), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
     TEngineLevel level;
-    TGameController controller(level);
+    TGameController controller(level, dir.path().toStdString() + "/");
     int started = 0;
     std::vector<bool> finished;
     QObject::connect(&controller, &TGameController::GameStarted, [&] { ++started; });
@@ -396,8 +402,8 @@ TEST(Controller, TheAsynchronousStartReturnsAtOnceAndReportsTheEngine)
     EXPECT_TRUE(finished.empty()) << "the call does not wait for the engine";
     ASSERT_TRUE(WaitUntil([&] { return !finished.empty(); }));
     EXPECT_EQ(finished, std::vector<bool> {true});
-    controller.SetEngineRole(0);
-    ASSERT_TRUE(WaitUntil([&] { return controller.Game.LastIndex() == 1; }));
+    controller.SetEngineRole(TEngineRole::Red);
+    ASSERT_TRUE(WaitUntil([&] { return controller.Game().LastIndex() == 1; }));
     EXPECT_EQ(controller.Engine()->EngineName().toStdString(), "fake");
     EXPECT_EQ(started, 1) << "starting the engine starts no new game";
 }

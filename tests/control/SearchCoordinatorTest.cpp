@@ -69,7 +69,7 @@ struct TRig : ISearchHost {
     void ShowCommands() override { }
     void ShowStatus(const std::string& utf8) override { Status.push_back(utf8); }
     void ClearSearchLines() override { ++Cleared; }
-    void AddSearchLine(int, const TPvLine& line, const std::string&) override { Lines.push_back(line); }
+    void AddSearchLine(TGameMode, const TPvLine& line, const std::string&) override { Lines.push_back(line); }
     void ShowDebugLine(const std::string& text) override { DebugLines.push_back(text); }
 
     // The user's move, then whatever follows it.
@@ -101,19 +101,19 @@ struct TRig : ISearchHost {
 TEST(SearchCoordinator, TheEngineSearchesItsTurnAndItsAnswerIsPlayed)
 {
     TRig rig;
-    rig.Search.SetEngineRole(1);
-    EXPECT_EQ(rig.Search.Mode(), gmIdle);
+    rig.Search.SetEngineRole(TEngineRole::Black);
+    EXPECT_EQ(rig.Search.Mode(), TGameMode::Idle);
     EXPECT_TRUE(rig.Engine.Sent.empty()) << "red, the user, moves first";
     rig.UserPlays("h2e2");
-    EXPECT_EQ(rig.Search.Mode(), gmThinking);
+    EXPECT_EQ(rig.Search.Mode(), TGameMode::Thinking);
     EXPECT_EQ(rig.Engine.Sent, (std::vector<std::string> {rig.Fen({"h2e2"}), "go depth 8"}));
     EXPECT_TRUE(rig.ClockRunning);
     rig.Answer({"info depth 8 score 12 time 100 nodes 5 pv h9g7 h0g2", "bestmove h9g7"});
     ASSERT_EQ(rig.Model.Game.LastIndex(), 2);
     EXPECT_EQ(rig.Model.Game.m_MoveList[2].IccsText, "h9g7");
-    EXPECT_EQ(rig.Search.Mode(), gmIdle);
+    EXPECT_EQ(rig.Search.Mode(), TGameMode::Idle);
     ASSERT_EQ(rig.Lines.size(), 1u);
-    EXPECT_EQ(rig.Lines[0].Score, "-12") << "scores are shown from red's side";
+    EXPECT_EQ(ScoreText(rig.Lines[0]), "-12") << "scores are shown from red's side";
     EXPECT_EQ(GbkToUtf8(rig.Lines[0].Variation), "马８进７ 马二进三 ");
     EXPECT_EQ(rig.DebugLines, std::vector<std::string> {"[DEBUG]bestmove h9g7,FIgnoreTimes=0."});
 }
@@ -122,9 +122,9 @@ TEST(SearchCoordinator, APredictedReplyIsAPonderHitAnyOtherIsAbandoned)
 {
     TRig rig;
     rig.Search.SetPonder(true);
-    rig.Search.SetEngineRole(0);
+    rig.Search.SetEngineRole(TEngineRole::Red);
     rig.Answer({"bestmove h2e2 ponder h9g7"});
-    ASSERT_EQ(rig.Search.Mode(), gmPondering);
+    ASSERT_EQ(rig.Search.Mode(), TGameMode::Pondering);
     EXPECT_EQ(rig.Engine.Sent.back(), "go ponder depth 8");
     EXPECT_EQ(rig.Engine.Sent[rig.Engine.Sent.size() - 2], rig.Fen({"h2e2", "h9g7"}));
     // The prediction: one word to the engine, the ponder lines stay.
@@ -134,9 +134,9 @@ TEST(SearchCoordinator, APredictedReplyIsAPonderHitAnyOtherIsAbandoned)
     EXPECT_EQ(std::vector<std::string>(rig.Engine.Sent.begin() + before, rig.Engine.Sent.end()),
         std::vector<std::string> {"ponderhit"});
     EXPECT_EQ(rig.Cleared, cleared);
-    EXPECT_EQ(rig.Search.Mode(), gmThinking);
+    EXPECT_EQ(rig.Search.Mode(), TGameMode::Thinking);
     rig.Answer({"bestmove h0g2 ponder i9h9"});
-    ASSERT_EQ(rig.Search.Mode(), gmPondering);
+    ASSERT_EQ(rig.Search.Mode(), TGameMode::Pondering);
     // Another reply: the ponder search is stopped and its answer discarded.
     const size_t missed = rig.Engine.Sent.size();
     rig.UserPlays("b9c7");
@@ -152,7 +152,7 @@ TEST(SearchCoordinator, APredictedReplyIsAPonderHitAnyOtherIsAbandoned)
 TEST(SearchCoordinator, ASearchIsAbandonedOnce)
 {
     TRig rig;
-    rig.Search.SetEngineRole(0);
+    rig.Search.SetEngineRole(TEngineRole::Red);
     ASSERT_TRUE(rig.Engine.Busy);
     rig.Search.AbandonSearch();
     rig.Search.AbandonSearch();
@@ -163,7 +163,7 @@ TEST(SearchCoordinator, ASearchIsAbandonedOnce)
 TEST(SearchCoordinator, BadBestMovesAreErrorsAndABareOneIsIgnored)
 {
     TRig rig;
-    rig.Search.SetEngineRole(0);
+    rig.Search.SetEngineRole(TEngineRole::Red);
     for (const char* bad : {"bestmove a0a4", "bestmove z9z9 ponder a0a1", "bestmove h2"}) {
         try {
             rig.Answer({bad});
@@ -172,7 +172,7 @@ TEST(SearchCoordinator, BadBestMovesAreErrorsAndABareOneIsIgnored)
             EXPECT_EQ(std::string(e.what()), std::string("Engine send invalidate move.(") + bad + ")");
         }
         EXPECT_EQ(rig.Model.Game.LastIndex(), 0);
-        EXPECT_EQ(rig.Search.Mode(), gmThinking);
+        EXPECT_EQ(rig.Search.Mode(), TGameMode::Thinking);
     }
     EXPECT_NO_THROW(rig.Answer({"bestmove"}));
     EXPECT_EQ(rig.Model.Game.LastIndex(), 0);
@@ -182,11 +182,11 @@ TEST(SearchCoordinator, ABookMoveIsPostedInsteadOfASearch)
 {
     TRig rig;
     rig.Search.ChooseBookMove = [](const TccPosition&) { return MoveOf("h2e2"); };
-    rig.Search.SetEngineRole(0);
+    rig.Search.SetEngineRole(TEngineRole::Red);
     EXPECT_TRUE(rig.Posted.empty()) << "the book is not on";
     EXPECT_EQ(rig.Engine.Sent.back(), "go depth 8");
     rig.Search.SetOwnBook(true);
-    rig.Search.SetEngineRole(0);
+    rig.Search.SetEngineRole(TEngineRole::Red);
     EXPECT_EQ(rig.Posted, std::vector<int> {MoveOf("h2e2")});
     EXPECT_EQ(rig.Engine.Sent.back(), "stop") << "the search before is abandoned, no new one starts";
     EXPECT_EQ(rig.Search.PonderSrc(), 0);
@@ -206,7 +206,7 @@ TEST(SearchCoordinator, EveryThinkNextAsksTheBookAboutTheShownPositionFirst)
     rig.Search.ThinkNext(false);
     EXPECT_EQ(calls, std::vector<std::string> {"query " + start}) << "the user's turn: looked up, no book move";
     calls.clear();
-    rig.Search.SetEngineRole(0);
+    rig.Search.SetEngineRole(TEngineRole::Red);
     EXPECT_EQ(calls, (std::vector<std::string> {"query " + start, "choose"}));
     calls.clear();
     rig.Search.SetEngine(nullptr);
@@ -218,13 +218,13 @@ TEST(SearchCoordinator, MateEndsTheGame)
 {
     TRig rig;
     rig.Model.NewGame("3k5/2R6/7R1/9/9/9/9/9/9/4K4 w");
-    rig.Search.SetEngineRole(2);
-    EXPECT_EQ(rig.Search.Mode(), gmAnalyzing);
+    rig.Search.SetEngineRole(TEngineRole::Analysis);
+    EXPECT_EQ(rig.Search.Mode(), TGameMode::Analyzing);
     rig.Search.AbandonSearch();
     rig.Answer({"bestmove a0a1"}); // the abandoned analysis ends
     rig.UserPlays("h7h9");
-    EXPECT_EQ(rig.Search.Mode(), gmIdle);
-    EXPECT_EQ(rig.Search.EngineRole(), -1) << "the analysis button is released";
+    EXPECT_EQ(rig.Search.Mode(), TGameMode::Idle);
+    EXPECT_EQ(rig.Search.EngineRole(), TEngineRole::None) << "the analysis button is released";
     EXPECT_EQ(rig.Status.back(), "red mate.");
     EXPECT_FALSE(rig.ClockRunning);
 }
@@ -234,7 +234,7 @@ TEST(SearchCoordinator, TheMoveNowPeriodRunsOnAcrossTheDemonstration)
     TRig rig;
     rig.Level.TimeOut = 30;
     rig.Search.SetDemo(true);
-    EXPECT_EQ(rig.Search.Mode(), gmDemo);
+    EXPECT_EQ(rig.Search.Mode(), TGameMode::Demo);
     EXPECT_EQ(rig.TimerStarts, 1);
     EXPECT_EQ(rig.TimerPeriod, 30000);
     rig.Answer({"bestmove h2e2"});
@@ -246,7 +246,7 @@ TEST(SearchCoordinator, TheMoveNowPeriodRunsOnAcrossTheDemonstration)
     rig.Search.MoveNowTick();
     EXPECT_EQ(std::count(rig.Engine.Sent.begin(), rig.Engine.Sent.end(), "stop"), 1);
     rig.Search.SetDemo(false);
-    EXPECT_EQ(rig.Search.Mode(), gmIdle);
+    EXPECT_EQ(rig.Search.Mode(), TGameMode::Idle);
     EXPECT_EQ(rig.Search.IgnoreTimes(), 1) << "the demonstration's last search is abandoned";
 }
 
@@ -254,8 +254,8 @@ TEST(SearchCoordinator, AnEndedEngineIsAskedNothing)
 {
     TRig rig;
     rig.Search.EngineEnded();
-    rig.Search.SetEngineRole(0);
-    EXPECT_EQ(rig.Search.Mode(), gmIdle);
+    rig.Search.SetEngineRole(TEngineRole::Red);
+    EXPECT_EQ(rig.Search.Mode(), TGameMode::Idle);
     EXPECT_TRUE(rig.Engine.Sent.empty());
 }
 

@@ -36,10 +36,10 @@ TEST_P(PvLineParsing, FillsTheCurrentLine)
     TPvLines lines(game);
     ASSERT_TRUE(lines.ParseLine(c.line, false, 0, 0, c.redView));
     EXPECT_EQ(lines.CurrentLine.Depth, c.depth);
-    EXPECT_EQ(lines.CurrentLine.Score, c.score);
-    EXPECT_EQ(lines.CurrentLine.Time, c.time);
+    EXPECT_EQ(ScoreText(lines.CurrentLine), c.score);
+    EXPECT_EQ(TimeText(lines.CurrentLine), c.time);
     EXPECT_EQ(U(lines.CurrentLine.Variation), c.variation);
-    EXPECT_EQ(lines.CurrentLine.Moves, c.moves);
+    EXPECT_EQ(MovesText(lines.CurrentLine), c.moves);
     EXPECT_EQ(lines.Fen, TccPosition::StartFen);
 }
 
@@ -74,8 +74,9 @@ TEST(PvLines, BadNumbersRaiseAConversionError)
 {
     TccPosition game;
     TPvLines lines(game);
-    for (const char* l : {"info depth x score 3 pv h2e2", "info depth 3 score abc pv h2e2",
-             "info depth 3 time 1.5 pv h2e2", "info depth 3 score mate pv h2e2"}) {
+    for (const char* l :
+        {"info depth x score 3 pv h2e2", "info depth 3 score abc pv h2e2", "info depth 3 time 1.5 pv h2e2",
+            "info depth 3 score mate pv h2e2", "info depth 3 nodes -5 pv h2e2", "info depth 3 seldepth 4x pv h2e2"}) {
         try {
             lines.ParseLine(l, false, 0, 0, true);
             ADD_FAILURE() << l;
@@ -92,11 +93,66 @@ TEST(PvLines, PonderingPutsThePredictedMoveInFront)
     TPvLines lines(game);
     ASSERT_TRUE(lines.ParseLine("info depth 6 score 20 pv h0g2 i9h9", true, 0x3A, 0x59, false));
     EXPECT_EQ(U(lines.CurrentLine.Variation), "马８进７ 马二进三 车９平８ ");
-    EXPECT_EQ(lines.CurrentLine.Moves, "h9g7 h0g2 i9h9 ");
-    EXPECT_EQ(lines.CurrentLine.Score, "-20");
+    EXPECT_EQ(lines.CurrentLine.Moves, (std::vector<std::string> {"h9g7", "h0g2", "i9h9"}));
+    EXPECT_EQ(ScoreText(lines.CurrentLine), "-20");
     EXPECT_EQ(lines.Fen, game.GetFen()) << "the position before the predicted move";
     EXPECT_EQ(game.GetFen(), "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b")
         << "the game is untouched";
+}
+
+TEST(PvLines, TheLineCarriesTypedValuesFromRedsSide)
+{
+    struct TCase {
+        const char* Line;
+        bool RedView;
+        std::optional<TShownScore> Score;
+        std::optional<int64_t> TimeMs;
+    };
+    for (const TCase& c : {
+             TCase {"info depth 4 score 35 time 1234 pv h2e2", true, TShownScore {false, 35, TScoreBound::Exact}, 1234},
+             TCase {"info depth 4 score cp 35 upperbound pv h2e2", false, TShownScore {false, -35, TScoreBound::Upper},
+                 std::nullopt},
+             TCase {"info depth 4 score mate -3 lowerbound time 0 pv h2e2", false,
+                 TShownScore {true, 3, TScoreBound::Lower}, 0},
+             TCase {"info depth 4 score -2147483648 pv h2e2", false,
+                 TShownScore {false, 2147483648LL, TScoreBound::Exact}, std::nullopt},
+             TCase {"info depth 4 time 77 pv h2e2", true, std::nullopt, 77},
+         }) {
+        TccPosition game;
+        TPvLines lines(game);
+        ASSERT_TRUE(lines.ParseLine(c.Line, false, 0, 0, c.RedView)) << c.Line;
+        EXPECT_EQ(lines.CurrentLine.Depth, 4) << c.Line;
+        EXPECT_EQ(lines.CurrentLine.Score, c.Score) << c.Line;
+        EXPECT_EQ(lines.CurrentLine.TimeMs, c.TimeMs) << c.Line;
+        EXPECT_EQ(lines.CurrentLine.Moves, std::vector<std::string> {"h2e2"}) << c.Line;
+    }
+}
+
+TEST(PvLines, TheTableTextsOfScoresAndTimes)
+{
+    const struct {
+        TShownScore Score;
+        const char* Text;
+    } scores[] = {
+        {{false, 0, TScoreBound::Exact}, "0"},
+        {{false, -12, TScoreBound::Exact}, "-12"},
+        {{false, 35, TScoreBound::Lower}, "35?"},
+        {{true, 3, TScoreBound::Exact}, "mate 3"},
+        {{true, -2, TScoreBound::Upper}, "mate -2?"},
+    };
+    for (const auto& c : scores)
+        EXPECT_EQ(ScoreText(c.Score), c.Text);
+    const struct {
+        int64_t Ms;
+        const char* Text;
+    } times[]
+        = {{0, "0.00"}, {9, "0.00"}, {10, "0.01"}, {1234, "1.23"}, {60999, "60.99"}, {3000000000LL, "3000000.00"}};
+    for (const auto& c : times)
+        EXPECT_EQ(SecondsText(c.Ms), c.Text) << c.Ms;
+    TPvLine none;
+    EXPECT_EQ(ScoreText(none), "") << "a line without a score shows none";
+    EXPECT_EQ(TimeText(none), "") << "nor a time";
+    EXPECT_EQ(MovesText(none), "");
 }
 
 TEST(PvLines, SummaryOfTheNewestFields)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace {
 
 std::vector<std::string> Moves(const TccPosition& p)
@@ -47,6 +49,14 @@ TEST(PvReplay, PlaysUpToTheFirstUnreadableOrIllegalMove)
         from.LoadFen(c.fen);
         EXPECT_EQ(game.GetFenAt(0), from.GetFen()) << "the replay starts from the line's position";
         EXPECT_EQ(game.Index, game.LastIndex()) << "the board stands after the last move";
+        // The same line word by word, as a search line carries it.
+        std::vector<std::string> words;
+        std::istringstream in(c.moves);
+        for (std::string w; in >> w;)
+            words.push_back(w);
+        TccPosition fromWords;
+        ASSERT_TRUE(ReplaySearchLine(c.fen, words, fromWords)) << c.moves;
+        EXPECT_EQ(Moves(fromWords), c.played) << c.fen << " / " << c.moves << " word by word";
     }
 }
 

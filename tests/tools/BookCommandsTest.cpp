@@ -131,8 +131,8 @@ TEST(ToolBook, MakeIsTheWindowsMakerAndPruneKeepsTheEnabledMoves)
     // without a result ignored); the two openings share the start position,
     // the mirrored game is filed under the first.
     EXPECT_EQ(made.Out.rfind("1. 统计pgn棋谱数量...\n   共有3个棋谱.\n2. 处理pgn棋谱...\n", 0), 0u) << made.Out;
-    EXPECT_NE(
-        made.Out.find("   4个pgn文件, 失败0个, 成功4个, 忽略1个.开局库共有23个局面, 24个着发.\n"), std::string::npos)
+    EXPECT_NE(made.Out.find("   3个棋谱文件, 4局棋, 失败0局, 成功4局, 忽略1局.开局库共有23个局面, 24个着发.\n"),
+        std::string::npos)
         << made.Out;
     // Plies 1-2 need two games, a win and score 3: the cannon opening passes, the knight does not.
     EXPECT_EQ(Book({"book", "query", out, "startpos"}).Out, "h2e2 炮二平五 4 2 0 0 1\nh0g2 马二进三 1 0 1 0 0\n");

@@ -18,7 +18,7 @@ rm -f /tmp/kelmira-cli-err.$$
 GAMES="$(mktemp -d)"
 expect games "5 games in 3 files" "$("$TOOL" games "$GAMES/g" --count 5 --per-file 2 --seed 3)"
 expect games-files "3" "$(ls "$GAMES/g" | wc -l)"
-expect games-made "   5个pgn文件, 失败0个, 成功5个" \
+expect games-made "   3个棋谱文件, 5局棋, 失败0局" \
   "$("$TOOL" book make --dir "$GAMES/g" --out "$GAMES/g.obk" --minplies 10 --undecided-as-draw | tail -1 | cut -d, -f1-3)"
 "$TOOL" games "$GAMES/h" --count 0 >/dev/null 2>&1; expect games-bad-count "1" "$?"
 rm -rf "$GAMES"

@@ -196,7 +196,7 @@ TEST_F(BookWindow, AMissingCombinedBookIsToldOnceAndTheWindowGoesOnWithoutIt)
     EXPECT_TRUE(Prompt.Boxes.isEmpty());
     EXPECT_EQ(Panel()->RowCount(), 0);
     PlayUserMove("h2e2");
-    EXPECT_EQ(Controller().Game.LastIndex(), 1) << "the game goes on without a book";
+    EXPECT_EQ(Controller().Game().LastIndex(), 1) << "the game goes on without a book";
     EXPECT_EQ(Prompt.Messages.size(), 1);
 }
 
@@ -210,7 +210,7 @@ TEST_F(BookWindow, ABookThatIsNoDatabaseGoesToTheErrorBox)
     EXPECT_TRUE(Prompt.Messages.isEmpty());
     ASSERT_EQ(Prompt.Boxes.size(), 1);
     EXPECT_TRUE(Prompt.Boxes[0].contains(QString::fromStdString(BookPath()))) << Prompt.Boxes[0].toStdString();
-    EXPECT_FALSE(Form->Books().BookServesSide(0));
+    EXPECT_FALSE(Form->Controller().Books().BookServesSide(0));
 }
 
 TEST_F(BookWindow, ThePanelListsTheShownPositionsRowsEnabledFirstThenByScore)
@@ -258,22 +258,22 @@ TEST_F(BookWindow, ThePanelListsTheShownPositionsRowsEnabledFirstThenByScore)
 
     // A new game empties the panel before its first lookup; a side no book
     // serves keeps the rows shown.
-    Form->Books().CloseBooks();
+    Form->Controller().Books().CloseBooks();
     Form->Action(actFileNew)->trigger();
     EXPECT_EQ(panel->RowCount(), 0);
-    Form->Books().OpenBooks(BookPath());
+    Form->Controller().Books().OpenBooks(BookPath());
     Form->Action(actFileNew)->trigger();
     EXPECT_EQ(panel->RowCount(), 3);
-    Form->Books().CloseBooks();
+    Form->Controller().Books().CloseBooks();
     PlayUserMove("h2e2");
     EXPECT_EQ(panel->RowCount(), 3);
 
     // A picture of the window with the panel filled, for review.
-    Form->Books().OpenBooks(BookPath());
+    Form->Controller().Books().OpenBooks(BookPath());
     Form->Action(actFileNew)->trigger();
     SavePicture("book-panel.png");
     Form->close();
-    EXPECT_FALSE(Form->Books().IsOpen(TOpeningBooks::bkCombined)) << "closed with the window";
+    EXPECT_FALSE(Form->Controller().Books().IsOpen(TOpeningBooks::bkCombined)) << "closed with the window";
 }
 
 TEST_F(BookWindow, TheStarterBookOfTheProgramFolderAnswersAFirstStart)
@@ -322,16 +322,16 @@ TEST_F(BookWindow, TheEnginesSidePlaysTheBookMoveWithoutSearchingWhileTheBookIsO
     ASSERT_TRUE(StartEngine("on go: say bestmove b2e2\n"));
     TGameController& c = Controller();
     Form->Action(actAiRed)->trigger();
-    ASSERT_TRUE(WaitUntil([&] { return c.Game.LastIndex() == 1; }));
-    EXPECT_EQ(Moves(c.Game), std::vector<std::string> {"b0c2"}) << "the best enabled row";
+    ASSERT_TRUE(WaitUntil([&] { return c.Game().LastIndex() == 1; }));
+    EXPECT_EQ(Moves(c.Game()), std::vector<std::string> {"b0c2"}) << "the best enabled row";
     EXPECT_FALSE(Sent.filter(QRegularExpression("^go")).size() > 0) << Sent.join('|').toStdString();
 
     Form->Action(actOwnBook)->trigger();
     EXPECT_FALSE(Form->Action(actOwnBook)->isChecked());
     Form->Action(actFileNew)->trigger();
     Form->Action(actAiRed)->trigger();
-    ASSERT_TRUE(WaitUntil([&] { return c.Game.LastIndex() == 1; }));
-    EXPECT_EQ(Moves(c.Game), std::vector<std::string> {"b2e2"}) << "the engine's answer";
+    ASSERT_TRUE(WaitUntil([&] { return c.Game().LastIndex() == 1; }));
+    EXPECT_EQ(Moves(c.Game()), std::vector<std::string> {"b2e2"}) << "the engine's answer";
     EXPECT_EQ(Sent.filter(QRegularExpression("^go")).size(), 1) << Sent.join('|').toStdString();
     EXPECT_TRUE(Prompt.Boxes.isEmpty()) << Prompt.Boxes.join('|').toStdString();
 }
@@ -348,31 +348,31 @@ TEST_F(BookWindow, ADoubleClickPlaysTheRowsMoveUnlessItMustNot)
     // The demonstration plays both sides: no row is played into it.
     Form->Action(actOwnBook)->trigger();
     Form->Action(actDemo)->trigger();
-    ASSERT_EQ(c.Mode(), gmDemo);
+    ASSERT_EQ(c.Mode(), TGameMode::Demo);
     DoubleClick(1);
-    EXPECT_EQ(c.Game.LastIndex(), 0);
+    EXPECT_EQ(c.Game().LastIndex(), 0);
     Form->Action(actDemo)->trigger();
     ASSERT_FALSE(c.DemoOn());
 
     // No book serves the side to move: the rows may be another position's.
-    Form->Books().CloseBooks();
+    Form->Controller().Books().CloseBooks();
     DoubleClick(1);
-    EXPECT_EQ(c.Game.LastIndex(), 0);
-    Form->Books().OpenBooks(BookPath());
+    EXPECT_EQ(c.Game().LastIndex(), 0);
+    Form->Controller().Books().OpenBooks(BookPath());
 
     // Linked, the other program's user plays the sides the engine does not.
     c.SetLink(true, TLinkMode::Automatic);
     DoubleClick(1);
-    EXPECT_EQ(c.Game.LastIndex(), 0);
-    c.SetEngineRole(0); // searches, never answers
+    EXPECT_EQ(c.Game().LastIndex(), 0);
+    c.SetEngineRole(TEngineRole::Red); // searches, never answers
     DoubleClick(1);
-    EXPECT_EQ(Moves(c.Game), std::vector<std::string> {"h2e2"}) << "the engine's side";
-    c.SetEngineRole(-1);
+    EXPECT_EQ(Moves(c.Game()), std::vector<std::string> {"h2e2"}) << "the engine's side";
+    c.SetEngineRole(TEngineRole::None);
     c.LinkLost();
     Form->Action(actFileNew)->trigger();
 
     DoubleClick(1);
-    EXPECT_EQ(Moves(c.Game), std::vector<std::string> {"h2e2"}) << "the second row, 炮二平五";
+    EXPECT_EQ(Moves(c.Game()), std::vector<std::string> {"h2e2"}) << "the second row, 炮二平五";
     EXPECT_EQ(Panel()->RowCount(), 1) << "the next position looked up";
     EXPECT_TRUE(Prompt.Boxes.isEmpty()) << Prompt.Boxes.join('|').toStdString();
 }
@@ -405,8 +405,9 @@ TEST_F(BookWindow, ThePopupMenuEditsAndDeletesTheFocusedRow)
     EXPECT_EQ(Cell(panel, 1, TBookPanel::colScore), "77");
     EXPECT_EQ(Cell(panel, 1, TBookPanel::colWin), "5");
     EXPECT_EQ(Cell(panel, 1, TBookPanel::colEnable), "N");
-    Form->Books().QueryBook(Controller().Game);
-    const TBookMoveEntrys& stored = Form->Books().BookMoves();
+    TccPosition shown = Controller().Game();
+    Form->Controller().Books().QueryBook(shown);
+    const TBookMoveEntrys& stored = Form->Controller().Books().BookMoves();
     const auto h2e2 = std::find_if(
         stored.begin(), stored.end(), [](const TBookMoveEntry& e) { return e.RealMove == MoveOf("h2e2"); });
     ASSERT_NE(h2e2, stored.end());
@@ -438,7 +439,7 @@ TEST_F(BookWindow, ACtrlClickAddsTheMoveOnceAfterTheDialog)
     Prompt.Answer = false;
     ctrlClick();
     ASSERT_EQ(Prompt.Edited.size(), 1u);
-    EXPECT_EQ(c.Game.LastIndex(), 0) << "the move is shown, not played";
+    EXPECT_EQ(c.Game().LastIndex(), 0) << "the move is shown, not played";
     EXPECT_EQ(Panel()->RowCount(), 3) << "cancelled";
 
     Prompt.Answer = true;

@@ -6,9 +6,9 @@
 #include "connector/ConnConfig.h"
 #include "connector/QtTimers.h"
 #include "connector/x11/X11Screen.h"
+#include "control/LinkSession.h"
 #include "db/Sqlite.h"
 #include "engine/EventWait.h"
-#include "ui/LinkControl.h"
 #include "ui/Prompt.h"
 #include "ui/frmMain.h"
 
@@ -29,6 +29,18 @@
 #include <sstream>
 
 namespace {
+
+// The stored scheme "对手" at 20 scans a second, with that move delay and click style.
+void UseScheme(TLinkSession& link, int delayIndex, int moveType)
+{
+    TLinkSettings settings = link.Settings();
+    settings.ScanIndex = 3;
+    settings.DelayIndex = delayIndex;
+    settings.MoveType = moveType;
+    settings.SchemeName = "对手";
+    settings.Arena = false;
+    link.SetSettings(settings);
+}
 
 using namespace std::chrono_literals;
 
@@ -161,18 +173,22 @@ TEST_P(LinkedGame, EveryMoveReachesTheOtherSideOnce)
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     TfrmMain& form = *Form;
     const std::string& log = Log;
-    TLinkControl& link = *form.Link();
-    link.Restore(3, delayIndex, moveType, "对手", false);
-    link.ConnectToWindow(black ? 1 : 0);
+    TLinkSession& link = *form.Link();
+    UseScheme(link, delayIndex, moveType);
+    form.Action(black ? actConnectBlackFirst : actConnectRedFirst)->trigger();
     ASSERT_TRUE(link.Linked());
     TGameController& c = form.Controller();
-    EXPECT_EQ(c.EngineRole(), black ? 1 : 0);
+    auto mated = [&c] {
+        TccPosition game = c.Game(); // the rules core tries moves on a position of its own
+        return game.IsMated();
+    };
+    EXPECT_EQ(c.EngineRole(), black ? TEngineRole::Black : TEngineRole::Red);
 
     // The whole game: to mate, or to a cap of 200 plies.
-    WaitUntil([&] { return c.Game.LastIndex() >= 200 || c.Game.IsMated() || !Prompt.Errors.isEmpty(); }, 300000);
+    WaitUntil([&] { return c.Game().LastIndex() >= 200 || mated() || !Prompt.Errors.isEmpty(); }, 300000);
     EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join(QStringLiteral("; ")).toStdString();
     // Let the last move land over there, then compare the two games.
-    WaitUntil([&] { return static_cast<int>(OpponentMoves(log).size()) >= c.Game.LastIndex(); }, 10000);
+    WaitUntil([&] { return static_cast<int>(OpponentMoves(log).size()) >= c.Game().LastIndex(); }, 10000);
     // KELMIRA_LINK_PICTURE names a file for a picture of the screen at that moment, to look at.
     if (const QString picture = qEnvironmentVariable("KELMIRA_LINK_PICTURE"); !picture.isEmpty()) {
         WaitUntil([] { return false; }, 300);
@@ -180,21 +196,21 @@ TEST_P(LinkedGame, EveryMoveReachesTheOtherSideOnce)
     }
     // The board over there is the game here.
     WaitUntil([] { return false; }, 600);
-    const std::string placement = c.Game.GetFen().substr(0, c.Game.GetFen().find(" "));
+    const std::string placement = c.Game().GetFen().substr(0, c.Game().GetFen().find(" "));
     EXPECT_EQ(link.Connector().CurFen().substr(0, link.Connector().CurFen().find(" ")), placement);
     link.Disconnect();
     std::vector<std::string> ours;
-    for (int i = 1; i <= c.Game.LastIndex(); ++i)
-        ours.push_back(c.Game.m_MoveList[static_cast<size_t>(i)].IccsText);
+    for (int i = 1; i <= c.Game().LastIndex(); ++i)
+        ours.push_back(c.Game().m_MoveList[static_cast<size_t>(i)].IccsText);
     std::vector<std::string> theirs = OpponentMoves(log);
     if (black) // the opening move was made before the link
         theirs.erase(theirs.begin());
-    ASSERT_TRUE(ours.size() >= 200u || c.Game.IsMated()) << ours.size() << " plies and no mate";
+    ASSERT_TRUE(ours.size() >= 200u || mated()) << ours.size() << " plies and no mate";
     EXPECT_GE(ours.size(), 10u);
     theirs.resize(std::min(theirs.size(), ours.size()));
     EXPECT_EQ(ours, theirs) << "no move lost or doubled";
     // The game journal holds the game: its tags, an empty line, a move a line.
-    std::ifstream journal(form.Document().Journal().FileName());
+    std::ifstream journal(form.Controller().Document().Journal().FileName());
     int lines = 0;
     bool moves = false;
     for (std::string line; std::getline(journal, line);) {
@@ -202,8 +218,8 @@ TEST_P(LinkedGame, EveryMoveReachesTheOtherSideOnce)
             ++lines;
         moves = moves || line.empty() || line == "\r";
     }
-    EXPECT_EQ(lines, c.Game.LastIndex());
-    std::printf("linked game: %d plies, %s\n", c.Game.LastIndex(), c.Game.IsMated() ? "mate" : "ply cap");
+    EXPECT_EQ(lines, c.Game().LastIndex());
+    std::printf("linked game: %d plies, %s\n", c.Game().LastIndex(), mated() ? "mate" : "ply cap");
     Opponent->Send("quit");
 }
 
@@ -226,21 +242,21 @@ TEST_F(LinkedWindow, ManualModeFollowsTheOtherProgramsOwnGame)
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     TfrmMain& form = *Form;
     const std::string& log = Log;
-    TLinkControl& link = *form.Link();
-    link.Restore(3, 0, 0, "对手", false);
+    TLinkSession& link = *form.Link();
+    UseScheme(link, 0, 0);
     form.Action(actManualMode)->trigger();
-    link.ConnectToWindow(0);
+    form.Action(actConnectRedFirst)->trigger();
     ASSERT_TRUE(link.Linked());
     TGameController& c = form.Controller();
-    EXPECT_EQ(c.EngineRole(), 2) << "the engine analyses";
+    EXPECT_EQ(c.EngineRole(), TEngineRole::Analysis) << "the engine analyses";
     std::mt19937 rng(7);
     const TccPosition game = RandomGame(rng, 20);
     for (const std::string& move : Moves(game)) {
         Opponent->Send("move " + move);
-        ASSERT_TRUE(WaitUntil([&] { return c.Game.LastIndex() >= 1 && c.Game.m_MoveList.back().IccsText == move; }))
+        ASSERT_TRUE(WaitUntil([&] { return c.Game().LastIndex() >= 1 && c.Game().m_MoveList.back().IccsText == move; }))
             << move;
     }
-    EXPECT_EQ(c.Game.GetFen(), game.GetFen());
+    EXPECT_EQ(c.Game().GetFen(), game.GetFen());
     // Without 自动刷新 the moves wait for 同步棋盘.
     form.Action(actAutoRefresh)->trigger();
     TccPosition next = game;
@@ -252,9 +268,9 @@ TEST_F(LinkedWindow, ManualModeFollowsTheOtherProgramsOwnGame)
     ASSERT_NE(move, 0);
     Opponent->Send("move " + TccPosition::MoveToIccs(move));
     WaitUntil([&] { return link.Connector().MoveCount() == 21; }, 5000);
-    EXPECT_EQ(c.Game.LastIndex(), 20);
+    EXPECT_EQ(c.Game().LastIndex(), 20);
     form.Action(actSyncBoard)->trigger();
-    EXPECT_EQ(c.Game.LastIndex(), 21);
+    EXPECT_EQ(c.Game().LastIndex(), 21);
     int clicks = 0;
     std::ifstream in(log);
     for (std::string line; std::getline(in, line);)

@@ -2,6 +2,7 @@
 // user plays by clicks, the engine answers, a demonstration runs.
 #include "board/ccBoard.h"
 #include "board/ccResource.h"
+#include "control/LinkSession.h"
 #include "db/Sqlite.h"
 #include "engine/EventWait.h"
 #include "records/Pgn.h"
@@ -13,12 +14,12 @@
 #include "ui/BookPanel.h"
 #include "ui/ClockPanel.h"
 #include "ui/Dialogs.h"
-#include "ui/LinkControl.h"
 #include "ui/Looks.h"
 #include "ui/MakeBookDialog.h"
 #include "ui/Prompt.h"
 #include "ui/RecordPanel.h"
 #include "ui/SearchLinePanel.h"
+#include "ui/ViewSettings.h"
 #include "ui/frmMain.h"
 
 #include "FakeScreen.h"
@@ -209,17 +210,17 @@ TEST_F(MainWindow, TheUserPlaysByClicksAndTheEngineAnswers)
     TGameController& c = Form->Controller();
     EXPECT_EQ(Form->windowTitle(), "Kelmira");
     Form->Action(actAiBlack)->trigger();
-    EXPECT_EQ(c.EngineRole(), 1);
+    EXPECT_EQ(c.EngineRole(), TEngineRole::Black);
     for (int turn = 0; turn < 3; ++turn) {
-        TccPosition pos = c.Game;
+        TccPosition pos = c.Game();
         const std::vector<int> moves = GenerateLegalMoves(pos);
         ASSERT_FALSE(moves.empty());
         const int move = turn == 0 ? MakeMoveCode(0xAA, 0xA7) : moves.front(); // 炮二平五 first
-        const int before = c.Game.LastIndex();
+        const int before = c.Game().LastIndex();
         PlayByClicks(move);
-        ASSERT_EQ(c.Game.LastIndex(), before + 1) << "the clicks played the move";
-        ASSERT_TRUE(WaitUntil([&] { return c.Game.LastIndex() == before + 2; })) << "the engine answered";
-        EXPECT_EQ(c.Mode(), gmIdle);
+        ASSERT_EQ(c.Game().LastIndex(), before + 1) << "the clicks played the move";
+        ASSERT_TRUE(WaitUntil([&] { return c.Game().LastIndex() == before + 2; })) << "the engine answered";
+        EXPECT_EQ(c.Mode(), TGameMode::Idle);
     }
     EXPECT_GT(Form->SearchLinePanel()->Table()->rowCount(), 0) << "the engine's lines are shown";
     EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join('|').toStdString();
@@ -227,9 +228,9 @@ TEST_F(MainWindow, TheUserPlaysByClicksAndTheEngineAnswers)
     QDir().mkpath(QStringLiteral(KELMIRA_SCREENSHOT_DIR));
     EXPECT_TRUE(Form->grab().save(QStringLiteral(KELMIRA_SCREENSHOT_DIR) + "/main-window.png"));
     // Take-back returns to the user's move before the last pair.
-    const int last = c.Game.LastIndex();
+    const int last = c.Game().LastIndex();
     Form->Action(actRollback)->trigger();
-    EXPECT_EQ(c.Game.LastIndex(), last - 2);
+    EXPECT_EQ(c.Game().LastIndex(), last - 2);
 }
 
 TEST_F(MainWindow, ADemonstrationRunsWithoutErrors)
@@ -244,15 +245,15 @@ TEST_F(MainWindow, ADemonstrationRunsWithoutErrors)
     EXPECT_TRUE(c.DemoOn());
     EXPECT_TRUE(Form->Action(actDemo)->isChecked());
     // Until mate or forty plies.
-    ASSERT_TRUE(WaitUntil([&] { return c.Game.LastIndex() >= 40 || c.Mode() == gmIdle; }, 60000));
-    EXPECT_GT(c.Game.LastIndex(), 10) << "the engine played both sides";
+    ASSERT_TRUE(WaitUntil([&] { return c.Game().LastIndex() >= 40 || c.Mode() == TGameMode::Idle; }, 60000));
+    EXPECT_GT(c.Game().LastIndex(), 10) << "the engine played both sides";
     Form->Action(actDemo)->trigger(); // asks, and stops
     EXPECT_FALSE(c.DemoOn());
-    EXPECT_EQ(c.Mode(), gmIdle);
+    EXPECT_EQ(c.Mode(), TGameMode::Idle);
     EXPECT_EQ(Prompt.Questions.size(), 3);
     EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join('|').toStdString();
-    for (int i = 1; i <= c.Game.LastIndex(); ++i)
-        EXPECT_EQ(c.Game.m_MoveList[static_cast<size_t>(i)].ChineseText.size(), 8u);
+    for (int i = 1; i <= c.Game().LastIndex(); ++i)
+        EXPECT_EQ(c.Game().m_MoveList[static_cast<size_t>(i)].ChineseText.size(), 8u);
 }
 
 TEST_F(MainWindow, PressesAwayFromThePointerAreDropped)
@@ -274,16 +275,16 @@ TEST_F(MainWindow, NavigationCaptionAndClocks)
     TGameController& c = Form->Controller();
     EXPECT_EQ(Form->Action(actGotoMove)->iconText(), "000/000");
     Form->Action(actAnalyzeMode)->trigger();
-    EXPECT_EQ(c.Mode(), gmAnalyzing);
+    EXPECT_EQ(c.Mode(), TGameMode::Analyzing);
     PlayByClicks(MakeMoveCode(0xAA, 0xA7));
     PlayByClicks(MakeMoveCode(0x3A, 0x59));
     EXPECT_EQ(Form->Action(actGotoMove)->iconText(), "002/002");
     EXPECT_TRUE(Form->Action(actPreMove)->isEnabled());
     Form->Action(actPreMove)->trigger();
     EXPECT_EQ(Form->Action(actGotoMove)->iconText(), "001/002");
-    EXPECT_EQ(c.Mode(), gmAnalyzing);
+    EXPECT_EQ(c.Mode(), TGameMode::Analyzing);
     Form->Action(actAnalyzeMode)->trigger(); // released
-    EXPECT_EQ(c.EngineRole(), -1);
+    EXPECT_EQ(c.EngineRole(), TEngineRole::None);
     EXPECT_TRUE(WaitUntil([&] { return !c.Engine()->FThinking(); }, 5000));
 }
 
@@ -291,13 +292,13 @@ TEST_F(MainWindow, TheBookIsMadeInTheIdleModeOnlyInADialogOfItsOwn)
 {
     TGameController& c = Form->Controller();
     QAction* makeBook = Form->Action(actMakeBook);
-    ASSERT_EQ(c.Mode(), gmIdle);
+    ASSERT_EQ(c.Mode(), TGameMode::Idle);
     EXPECT_TRUE(makeBook->isEnabled());
     Form->Action(actAnalyzeMode)->trigger();
-    ASSERT_EQ(c.Mode(), gmAnalyzing);
+    ASSERT_EQ(c.Mode(), TGameMode::Analyzing);
     EXPECT_FALSE(makeBook->isEnabled());
     Form->Action(actAnalyzeMode)->trigger(); // released
-    ASSERT_TRUE(WaitUntil([&] { return c.Mode() == gmIdle && !c.Engine()->FThinking(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return c.Mode() == TGameMode::Idle && !c.Engine()->FThinking(); }, 5000));
     EXPECT_TRUE(makeBook->isEnabled());
 
     // The command opens the dialog modally over the window; closed, it is gone.
@@ -344,10 +345,10 @@ TEST_F(MainWindow, StartsWithTheGameNamedOnTheCommandLine)
     WritePgnFile(file.toStdString(), SomeGame());
     Form->ShowFirstGame({file, "second"});
     TGameController& c = Form->Controller();
-    EXPECT_EQ(c.Game.LastIndex(), 4);
-    EXPECT_EQ(c.Game.Red, "R");
-    EXPECT_EQ(QString::fromStdString(Form->Document().FileName()), file);
-    EXPECT_EQ(Slurp(QString::fromStdString(Form->Document().Journal().FileName())), JournalText(c.Game));
+    EXPECT_EQ(c.Game().LastIndex(), 4);
+    EXPECT_EQ(c.Game().Red, "R");
+    EXPECT_EQ(QString::fromStdString(Form->Controller().Document().FileName()), file);
+    EXPECT_EQ(Slurp(QString::fromStdString(Form->Controller().Document().Journal().FileName())), JournalText(c.Game()));
     EXPECT_TRUE(Form->RecordPanel()->MoveList()->toPlainText().startsWith("   1. 炮二平五  马８进７"))
         << Form->RecordPanel()->MoveList()->toPlainText().toStdString();
     EXPECT_EQ(Form->RecordPanel()->QipuGrid()->item(2, 1)->text(), "1-0");
@@ -358,7 +359,7 @@ TEST_F(MainWindow, OneArgumentOrABrokenFileIsNoCommandLineGame)
     const QString file = Folder.filePath("game.pgn");
     WritePgnFile(file.toStdString(), SomeGame());
     Form->ShowFirstGame({file});
-    EXPECT_EQ(Form->Controller().Game.LastIndex(), 0) << "exactly two arguments name a game";
+    EXPECT_EQ(Form->Controller().Game().LastIndex(), 0) << "exactly two arguments name a game";
     const QString broken = Folder.filePath("broken.pgn");
     std::ofstream(broken.toStdString()) << "[Event \"x\"]\n";
     Form->ShowFirstGame({broken, "x"});
@@ -375,9 +376,9 @@ TEST_F(MainWindow, StartsWithTheJournalOfTheLastRunAndGoesOnWritingIt)
     }
     Form->ShowFirstGame({});
     TGameController& c = Form->Controller();
-    ASSERT_EQ(c.Game.LastIndex(), 4);
+    ASSERT_EQ(c.Game().LastIndex(), 4);
     // The next move is appended.
-    TccPosition pos = c.Game;
+    TccPosition pos = c.Game();
     const std::vector<int> moves = GenerateLegalMoves(pos);
     c.PlayMove(SrcOf(moves.front()), DstOf(moves.front()));
     TccPosition back;
@@ -388,7 +389,7 @@ TEST_F(MainWindow, StartsWithTheJournalOfTheLastRunAndGoesOnWritingIt)
 TEST_F(MainWindow, WithoutEitherTheNewGameStaysAndTheJournalStartsEmpty)
 {
     Form->ShowFirstGame({});
-    EXPECT_EQ(Form->Controller().Game.LastIndex(), 0);
+    EXPECT_EQ(Form->Controller().Game().LastIndex(), 0);
     EXPECT_TRUE(QFileInfo::exists(Folder.filePath("log/last.pgn")));
     EXPECT_EQ(Slurp(Folder.filePath("log/last.pgn")), "");
 }
@@ -400,18 +401,18 @@ TEST_F(MainWindow, OpenSaveAndSaveAs)
     WritePgnFile(file.toStdString(), SomeGame());
     Prompt.FileToOpen = file;
     Form->Action(actFileOpen)->trigger();
-    EXPECT_EQ(Form->Controller().Game.LastIndex(), 4);
-    EXPECT_EQ(QString::fromStdString(Form->Document().FileName()), file);
+    EXPECT_EQ(Form->Controller().Game().LastIndex(), 4);
+    EXPECT_EQ(QString::fromStdString(Form->Controller().Document().FileName()), file);
     Prompt.FileToSave = Folder.filePath("out.pgn");
     Form->Action(actFileSaveAs)->trigger();
-    EXPECT_EQ(Slurp(Folder.filePath("out.pgn")), MakePgnText(Form->Controller().Game));
+    EXPECT_EQ(Slurp(Folder.filePath("out.pgn")), MakePgnText(Form->Controller().Game()));
     Form->Action(actFileSave)->trigger(); // to the same file, without asking
-    EXPECT_EQ(QString::fromStdString(Form->Document().FileName()), Folder.filePath("out.pgn"));
+    EXPECT_EQ(QString::fromStdString(Form->Controller().Document().FileName()), Folder.filePath("out.pgn"));
     // A file that is not a game leaves the game alone.
     const QString bad = Folder.filePath("bad.mxq");
     std::ofstream(bad.toStdString()) << "junk";
     Form->FileOpen(bad);
-    EXPECT_EQ(Form->Controller().Game.LastIndex(), 4);
+    EXPECT_EQ(Form->Controller().Game().LastIndex(), 4);
     ASSERT_EQ(Prompt.Errors.size(), 1);
     EXPECT_TRUE(Prompt.Errors[0].contains("mxq"));
 }
@@ -426,14 +427,14 @@ TEST_F(MainWindow, AFileOfSeveralGamesOffersTheListAndNeverSavesOverIt)
     Prompt.Answer = false;
     Form->FileOpen(file);
     EXPECT_EQ(Prompt.GamesOffered, 2);
-    EXPECT_EQ(c.Game.LastIndex(), 0) << "cancelled: nothing opened";
+    EXPECT_EQ(c.Game().LastIndex(), 0) << "cancelled: nothing opened";
     Prompt.Answer = true;
     Prompt.GameAnswer = 1;
     Form->FileOpen(file);
-    EXPECT_EQ(c.Game.LastIndex(), 3);
-    EXPECT_EQ(GbkToUtf8(c.Game.Event), "二");
+    EXPECT_EQ(c.Game().LastIndex(), 3);
+    EXPECT_EQ(GbkToUtf8(c.Game().Event), "二");
     EXPECT_TRUE(Form->StatusText().contains("走马")) << Form->StatusText().toStdString();
-    EXPECT_EQ(Form->Document().FileName(), "");
+    EXPECT_EQ(Form->Controller().Document().FileName(), "");
     // 保存 asks for a name, and the collection stays as it was.
     const std::string before = Slurp(file);
     Prompt.FileToSave = Folder.filePath("mine.pgn");
@@ -444,7 +445,7 @@ TEST_F(MainWindow, AFileOfSeveralGamesOffersTheListAndNeverSavesOverIt)
     // Pasting the same text takes the first game and says there were two.
     QApplication::clipboard()->setText(QString::fromStdString(GbkToUtf8(before)));
     Form->Action(actPasteGameList)->trigger();
-    EXPECT_EQ(c.Game.LastIndex(), 2);
+    EXPECT_EQ(c.Game().LastIndex(), 2);
     EXPECT_TRUE(Form->StatusText().contains("2")) << Form->StatusText().toStdString();
 }
 
@@ -455,18 +456,18 @@ TEST_F(MainWindow, CopyAndPastePositionsAndGames)
     c.LoadGame(SomeGame());
     Form->Action(actCopyGameList)->trigger();
     Form->Action(actFileNew)->trigger();
-    EXPECT_EQ(c.Game.LastIndex(), 0);
+    EXPECT_EQ(c.Game().LastIndex(), 0);
     Form->Action(actPasteGameList)->trigger();
-    EXPECT_EQ(c.Game.LastIndex(), 4);
-    EXPECT_EQ(c.Game.Red, "") << "a pasted game keeps empty tags";
-    EXPECT_EQ(c.Game.Result, "*");
+    EXPECT_EQ(c.Game().LastIndex(), 4);
+    EXPECT_EQ(c.Game().Red, "") << "a pasted game keeps empty tags";
+    EXPECT_EQ(c.Game().Result, "*");
     // One ply back black is to move: the pasted position turns the board.
     c.GoBack();
     Form->Action(actCopyPosition)->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), c.Game.GetFenAt(3));
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), c.Game().GetFenAt(3));
     Form->Action(actPastePosition)->trigger();
-    EXPECT_EQ(c.Game.LastIndex(), 0);
-    EXPECT_EQ(c.Game.GetFen(), SomeGame().GetFenAt(3));
+    EXPECT_EQ(c.Game().LastIndex(), 0);
+    EXPECT_EQ(c.Game().GetFen(), SomeGame().GetFenAt(3));
     EXPECT_TRUE(Form->ccBoard()->Reverse()) << "black to move is shown at the bottom";
     // Bad texts change nothing.
     QApplication::clipboard()->setText("rnbakabnr/9 x");
@@ -477,7 +478,7 @@ TEST_F(MainWindow, CopyAndPastePositionsAndGames)
     Form->Action(actPasteGameList)->trigger();
     ASSERT_EQ(Prompt.Errors.size(), 1);
     EXPECT_EQ(Prompt.Errors[0], "棋谱格式不正确");
-    EXPECT_EQ(c.Game.GetFen(), SomeGame().GetFenAt(3));
+    EXPECT_EQ(c.Game().GetFen(), SomeGame().GetFenAt(3));
 }
 
 // Start-up
@@ -489,7 +490,7 @@ TEST_F(MainWindowAlone, TheWindowComesAtOnceAndTheEngineStartsBehindTheFirstGame
     // As the program starts: the window with the new game, shown, the first game, then the engine.
     MakeWindow();
     TGameController& c = Form->Controller();
-    EXPECT_EQ(c.Game.GetFen(), TccPosition().GetFen()) << "the new game stands before the engine is asked for";
+    EXPECT_EQ(c.Game().GetFen(), TccPosition().GetFen()) << "the new game stands before the engine is asked for";
     Form->show();
     Form->ShowFirstGame({file, "x"});
     QSignalSpy finished(Form.get(), &TfrmMain::EngineStartFinished);
@@ -500,11 +501,11 @@ TEST_F(MainWindowAlone, TheWindowComesAtOnceAndTheEngineStartsBehindTheFirstGame
     EXPECT_TRUE(finished.front().front().toBool());
     EXPECT_EQ(Form->StatusText(), "");
     EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join('|').toStdString();
-    ASSERT_EQ(c.Game.LastIndex(), 4) << "the engine's start keeps the first game";
-    EXPECT_EQ(c.Game.Red, "R");
+    ASSERT_EQ(c.Game().LastIndex(), 4) << "the engine's start keeps the first game";
+    EXPECT_EQ(c.Game().Red, "R");
     // The engine plays from there.
     Form->Action(actAiRed)->trigger();
-    EXPECT_TRUE(WaitUntil([&] { return c.Game.LastIndex() == 5; })) << "the engine answered";
+    EXPECT_TRUE(WaitUntil([&] { return c.Game().LastIndex() == 5; })) << "the engine answered";
 }
 
 TEST_F(MainWindowAlone, AnEngineThatExitsWhileStartingIsOneFailedStart)
@@ -540,7 +541,7 @@ TEST_F(MainWindowAlone, AJournalFolderThatCannotBeMadeIsToldAndTheGameGoesOn)
     EXPECT_EQ(Prompt.ErrorTitles, QStringList {"提示信息"});
     TGameController& c = Form->Controller();
     c.PlayMove(0xAA, 0xA7);
-    EXPECT_EQ(c.Game.LastIndex(), 1) << "the game goes on without a journal";
+    EXPECT_EQ(c.Game().LastIndex(), 1) << "the game goes on without a journal";
     EXPECT_EQ(Slurp(Folder.filePath("log")), "a file where the folder should be");
 }
 
@@ -567,10 +568,10 @@ TEST_F(MainWindowAlone, EveryNewGameLetsGoOfTheSaveFile)
     };
     for (const Case& k : cases) {
         Form->FileOpen(opened);
-        ASSERT_EQ(Form->Document().FileName(), opened.toStdString());
+        ASSERT_EQ(Form->Controller().Document().FileName(), opened.toStdString());
         QApplication::clipboard()->setText(QString::fromUtf8(k.clipboard));
         Form->Action(k.command)->trigger();
-        EXPECT_EQ(Form->Document().FileName(), "") << ActionTable()[k.command].Caption;
+        EXPECT_EQ(Form->Controller().Document().FileName(), "") << ActionTable()[k.command].Caption;
         const int asked = Prompt.SaveAsked;
         Prompt.FileToSave.clear(); // the user cancels
         Form->Action(actFileSave)->trigger();
@@ -598,7 +599,7 @@ TEST_F(MainWindowAlone, TheLevelDialogSetsTheLevelAndItsClocks)
     EXPECT_EQ(Form->Level().LevelType, 2);
     EXPECT_EQ(Form->Level().MinPerGame, 5);
     EXPECT_EQ(Form->LevelText().toStdString(), Form->Level().GetDescription());
-    const TGameClocks& k = Form->Controller().Clocks;
+    const TGameClocks& k = Form->Controller().Clocks();
     EXPECT_EQ(k.DisplayType, TGameClocks::dtLeftTime) << "game time shows the time left";
     EXPECT_EQ(k.RedRemaining, 5 * 60000);
 }
@@ -612,17 +613,17 @@ TEST_F(MainWindowAlone, GoToAsksForAMoveOfTheGame)
     Prompt.MoveAnswer = 1;
     Form->Action(actGotoMove)->trigger();
     EXPECT_EQ(Prompt.MoveAsked, (std::vector<int> {0, 4, 4})) << "bounds and the current move";
-    EXPECT_EQ(c.Game.Index, 4) << "cancelled";
+    EXPECT_EQ(c.Game().Index, 4) << "cancelled";
     Prompt.Answer = true;
     Form->Action(actGotoMove)->trigger();
-    EXPECT_EQ(c.Game.Index, 1);
+    EXPECT_EQ(c.Game().Index, 1);
     EXPECT_EQ(Form->Action(actGotoMove)->iconText(), "001/004");
 }
 
 TEST_F(MainWindowAlone, TheClockMenuAdjustsTheTimeLeft)
 {
     MakeWindow();
-    TGameClocks& k = Form->Controller().Clocks;
+    TGameClocks& k = Form->Controller().Clocks();
     k.RedRemaining = 1000;
     k.BlackRemaining = 2000;
     Prompt.RedAnswer = 90000;
@@ -641,17 +642,17 @@ TEST_F(MainWindowAlone, GameInformationFromTheMenuAndTheGrid)
     MakeWindow();
     Form->ShowFirstGame({});
     TGameController& c = Form->Controller();
-    const QString journal = QString::fromStdString(Form->Document().Journal().FileName());
+    const QString journal = QString::fromStdString(Form->Controller().Document().Journal().FileName());
     Prompt.Answer = false;
     Form->Action(actEditQipuInfo)->trigger();
     EXPECT_EQ(Prompt.GameInfoAsked, 1);
-    EXPECT_EQ(c.Game.Red, "");
+    EXPECT_EQ(c.Game().Red, "");
     EXPECT_EQ(Slurp(journal), "") << "nothing changed, nothing written";
     Prompt.Answer = true;
     Prompt.RedPlayerAnswer = "王五";
     Form->Action(actEditQipuInfo)->trigger();
     EXPECT_EQ(Form->RecordPanel()->QipuGrid()->item(0, 1)->text(), "王五");
-    EXPECT_EQ(Slurp(journal), JournalText(c.Game)) << "the journal holds the new tags";
+    EXPECT_EQ(Slurp(journal), JournalText(c.Game())) << "the journal holds the new tags";
     Prompt.RedPlayerAnswer = "赵六";
     emit Form->RecordPanel()->QipuGrid()->cellDoubleClicked(1, 1);
     EXPECT_EQ(Prompt.GameInfoAsked, 3);
@@ -787,11 +788,11 @@ TEST_F(MainWindowAlone, TheFirstViewAndTheNamesItsSavedStateFindsThingsBy)
     };
     for (const auto& [id, down] : pressed)
         EXPECT_EQ(Form->Action(id)->isChecked(), down) << ActionTable()[id].Caption;
-    EXPECT_EQ(Form->BoardSize(), bsSmall);
+    EXPECT_EQ(Form->View().State().BoardSize, bsSmall);
     EXPECT_EQ(Form->ccBoard()->BoardSize(), bsSmall);
-    EXPECT_EQ(Form->Look(), lkOffice);
-    EXPECT_EQ(Form->Background(), 0);
-    EXPECT_FALSE(Form->Reversed() || Form->AlwaysOnTop() || Form->PlaySound());
+    EXPECT_EQ(Form->View().State().Look, lkOffice);
+    EXPECT_EQ(Form->View().State().Background, 0);
+    EXPECT_FALSE(Form->View().State().Reversed || Form->View().State().AlwaysOnTop || Form->View().State().PlaySound);
 
     // The clock: a window of its own, hidden, at its place on the screen (or by the window).
     TClockPanel* clock = Form->ClockPanel();
@@ -824,23 +825,23 @@ TEST_F(MainWindowAlone, TheFirstViewAndTheNamesItsSavedStateFindsThingsBy)
 TEST_F(MainWindowAlone, TheViewSettersPressTheirButtonsAndTakeNumbersOutOfRangeAsTheFirstView)
 {
     MakeWindow();
-    Form->SetBoardSize(bsMedium);
-    Form->SetLook(lkStandard);
-    Form->SetBackground(2);
-    Form->SetPlaySound(true);
+    Form->View().SetBoardSize(bsMedium);
+    Form->View().SetLook(lkStandard);
+    Form->View().SetBackground(2);
+    Form->View().SetPlaySound(true);
     for (TActionId id : {actMediumBoard, actViewStandardStyle, actViewBgThree, actPlaySound})
         EXPECT_TRUE(Form->Action(id)->isChecked()) << ActionTable()[id].Caption;
-    EXPECT_EQ(Form->BoardSize(), bsMedium);
-    EXPECT_EQ(Form->Look(), lkStandard);
-    EXPECT_EQ(Form->Background(), 2);
-    EXPECT_TRUE(Form->PlaySound());
+    EXPECT_EQ(Form->View().State().BoardSize, bsMedium);
+    EXPECT_EQ(Form->View().State().Look, lkStandard);
+    EXPECT_EQ(Form->View().State().Background, 2);
+    EXPECT_TRUE(Form->View().State().PlaySound);
     // Numbers from a settings file of another version.
-    Form->SetBoardSize(static_cast<TBoardSize>(3)); // one past the largest
-    Form->SetLook(-1);
-    Form->SetBackground(9);
-    EXPECT_EQ(Form->BoardSize(), bsSmall);
-    EXPECT_EQ(Form->Look(), lkOffice);
-    EXPECT_EQ(Form->Background(), 3) << "the nearest background";
+    Form->View().SetBoardSize(static_cast<TBoardSize>(3)); // one past the largest
+    Form->View().SetLook(-1);
+    Form->View().SetBackground(9);
+    EXPECT_EQ(Form->View().State().BoardSize, bsSmall);
+    EXPECT_EQ(Form->View().State().Look, lkOffice);
+    EXPECT_EQ(Form->View().State().Background, 3) << "the nearest background";
     for (TActionId id : {actSmallBoard, actViewOfficeStyle, actViewBgFour})
         EXPECT_TRUE(Form->Action(id)->isChecked()) << ActionTable()[id].Caption;
 }
@@ -881,7 +882,7 @@ TEST_F(MainWindowAlone, TheBoardSizeResizesTheBoardAndKeepsItInTheMiddleOfItsPan
         SCOPED_TRACE(ActionTable()[id].Caption);
         Form->Action(id)->trigger();
         QCoreApplication::processEvents(); // the layout settles
-        EXPECT_EQ(Form->BoardSize(), size);
+        EXPECT_EQ(Form->View().State().BoardSize, size);
         EXPECT_EQ(board->size(), BoardGeometry(size).Size);
         for (TActionId other : {actLargeBoard, actMediumBoard, actSmallBoard})
             EXPECT_EQ(Form->Action(other)->isChecked(), other == id);
@@ -903,7 +904,7 @@ TEST_F(MainWindowAlone, BackgroundsAndLooksAreExclusiveAndTakeEffect)
     const TActionId backgrounds[] = {actViewBgOne, actViewBgTwo, actViewBgThree, actViewBgFour};
     for (int i : {2, 0, 3, 1}) {
         Form->Action(backgrounds[i])->trigger();
-        EXPECT_EQ(Form->Background(), i);
+        EXPECT_EQ(Form->View().State().Background, i);
         for (int j = 0; j < 4; ++j)
             EXPECT_EQ(Form->Action(backgrounds[j])->isChecked(), i == j);
     }
@@ -911,7 +912,7 @@ TEST_F(MainWindowAlone, BackgroundsAndLooksAreExclusiveAndTakeEffect)
     std::set<std::pair<QString, QRgb>> seen;
     for (int look : {lkXp, lkStandard, lkOffice}) {
         Form->Action(looks[look])->trigger();
-        EXPECT_EQ(Form->Look(), look);
+        EXPECT_EQ(Form->View().State().Look, look);
         for (int j = 0; j < 3; ++j)
             EXPECT_EQ(Form->Action(looks[j])->isChecked(), look == j);
         EXPECT_EQ(Form->style()->name().compare(LookStyleName(look), Qt::CaseInsensitive), 0) << look;
@@ -978,7 +979,7 @@ TEST_F(MainWindowAlone, AlwaysOnTopComesBackInPlace)
     const QRect place = Form->geometry();
     for (bool on : {true, false}) {
         Form->Action(actAlwaysOnTop)->trigger();
-        EXPECT_EQ(Form->AlwaysOnTop(), on);
+        EXPECT_EQ(Form->View().State().AlwaysOnTop, on);
         EXPECT_EQ(Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint), on);
         EXPECT_EQ(Form->Action(actAlwaysOnTop)->isChecked(), on);
         EXPECT_TRUE(Form->isVisible());
@@ -993,7 +994,7 @@ TEST_F(MainWindowAlone, TheTurnButtonTurnsTheBoardAndTheSoundButtonTheMoveSounds
     EXPECT_EQ(turn->toolTip(), "上下翻转棋盘");
     for (bool reversed : {true, false}) {
         turn->trigger();
-        EXPECT_EQ(Form->Reversed(), reversed);
+        EXPECT_EQ(Form->View().State().Reversed, reversed);
         EXPECT_EQ(Form->ccBoard()->Reverse(), reversed);
         EXPECT_EQ(turn->isChecked(), reversed);
     }
@@ -1002,7 +1003,7 @@ TEST_F(MainWindowAlone, TheTurnButtonTurnsTheBoardAndTheSoundButtonTheMoveSounds
     c.PlayMove(0xAA, 0xA7);
     EXPECT_EQ(sounds.count(), 0) << "no sound at first";
     Form->Action(actPlaySound)->trigger();
-    EXPECT_TRUE(Form->PlaySound());
+    EXPECT_TRUE(Form->View().State().PlaySound);
     c.PlayMove(0x3A, 0x59);
     EXPECT_EQ(sounds.count(), 1);
     Form->Action(actPlaySound)->trigger();
@@ -1041,21 +1042,21 @@ TEST_F(MainWindowAlone, TheEditedPositionStartsANewGameAndARefusedOneIsTold)
     Form->ShowFirstGame({});
     TGameController& c = Form->Controller();
     c.LoadGame(SomeGame());
-    const std::string shown = c.Game.GetFen();
+    const std::string shown = c.Game().GetFen();
     // Cancelled: nothing changes.
     Prompt.Answer = false;
     Form->Action(actEditPosition)->trigger();
     ASSERT_EQ(Prompt.PositionsAsked.size(), 1u);
     EXPECT_EQ(Prompt.PositionsAsked[0], std::make_pair(shown, false)) << "the editor opens on the shown position";
-    EXPECT_EQ(c.Game.LastIndex(), 4);
+    EXPECT_EQ(c.Game().LastIndex(), 4);
     // "确定": a new game from the edited position, black to move at the bottom.
     Prompt.Answer = true;
     Prompt.PositionAnswer = "4k4/9/9/9/9/9/9/9/4R4/3K5 b";
     Form->Action(actEditPosition)->trigger();
-    EXPECT_EQ(c.Game.LastIndex(), 0);
-    EXPECT_EQ(c.Game.GetFen(), Prompt.PositionAnswer);
-    EXPECT_TRUE(Form->Reversed());
-    EXPECT_EQ(Form->Document().FileName(), "");
+    EXPECT_EQ(c.Game().LastIndex(), 0);
+    EXPECT_EQ(c.Game().GetFen(), Prompt.PositionAnswer);
+    EXPECT_TRUE(Form->View().State().Reversed);
+    EXPECT_EQ(Form->Controller().Document().FileName(), "");
     // A board the engine cannot search (no black king): the error box, and the game stays.
     Prompt.PositionAnswer = "9/9/9/9/9/9/9/9/4R4/3K5 w";
     Form->Action(actEditPosition)->trigger();
@@ -1064,7 +1065,7 @@ TEST_F(MainWindowAlone, TheEditedPositionStartsANewGameAndARefusedOneIsTold)
     EXPECT_EQ(
         Prompt.Errors[0], QString::fromUtf8(LoadStr(913)).replace("%s", QString::fromStdString(Prompt.PositionAnswer)));
     EXPECT_TRUE(Prompt.ErrorTitles.isEmpty()) << "the application's error box";
-    EXPECT_EQ(c.Game.GetFen(), "4k4/9/9/9/9/9/9/9/4R4/3K5 b");
+    EXPECT_EQ(c.Game().GetFen(), "4k4/9/9/9/9/9/9/9/4R4/3K5 b");
 }
 
 TEST_F(MainWindow, EditPositionIsOfferedInTheIdleModeOnlyAndFromTheBoardMenu)
@@ -1072,13 +1073,13 @@ TEST_F(MainWindow, EditPositionIsOfferedInTheIdleModeOnlyAndFromTheBoardMenu)
     TGameController& c = Form->Controller();
     QAction* edit = Form->Action(actEditPosition);
     EXPECT_TRUE(Form->ccBoard()->PopupMenu()->actions().contains(edit));
-    ASSERT_EQ(c.Mode(), gmIdle);
+    ASSERT_EQ(c.Mode(), TGameMode::Idle);
     EXPECT_TRUE(edit->isEnabled());
     Form->Action(actAnalyzeMode)->trigger();
-    ASSERT_EQ(c.Mode(), gmAnalyzing);
+    ASSERT_EQ(c.Mode(), TGameMode::Analyzing);
     EXPECT_FALSE(edit->isEnabled());
     Form->Action(actAnalyzeMode)->trigger(); // released
-    ASSERT_TRUE(WaitUntil([&] { return c.Mode() == gmIdle && !c.Engine()->FThinking(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return c.Mode() == TGameMode::Idle && !c.Engine()->FThinking(); }, 5000));
     EXPECT_TRUE(edit->isEnabled());
     Prompt.Answer = true;
     Prompt.Questions.clear();
@@ -1086,7 +1087,7 @@ TEST_F(MainWindow, EditPositionIsOfferedInTheIdleModeOnlyAndFromTheBoardMenu)
     ASSERT_TRUE(c.DemoOn());
     EXPECT_FALSE(edit->isEnabled()) << "not while the engine demonstrates";
     Form->Action(actDemo)->trigger();
-    ASSERT_TRUE(WaitUntil([&] { return c.Mode() == gmIdle && !c.Engine()->FThinking(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return c.Mode() == TGameMode::Idle && !c.Engine()->FThinking(); }, 5000));
     EXPECT_TRUE(edit->isEnabled());
 }
 
@@ -1131,16 +1132,20 @@ TEST_F(MainWindowAlone, FairyStockfishPlaysAWholeGameInEitherDialect)
         Prompt.Answer = true;
         Form->Action(actDemo)->trigger();
         ASSERT_TRUE(c.DemoOn());
-        ASSERT_TRUE(WaitUntil([&] { return c.Game.IsMated() || c.Game.LastIndex() >= 60; }, 120000));
-        EXPECT_TRUE(c.Game.IsMated()) << "black is mated after " << c.Game.LastIndex() << " plies";
-        EXPECT_EQ(c.Game.m_Side, 1);
+        auto mated = [&c] {
+            TccPosition game = c.Game();
+            return game.IsMated();
+        };
+        ASSERT_TRUE(WaitUntil([&] { return mated() || c.Game().LastIndex() >= 60; }, 120000));
+        EXPECT_TRUE(mated()) << "black is mated after " << c.Game().LastIndex() << " plies";
+        EXPECT_EQ(c.Game().m_Side, 1);
         EXPECT_EQ(c.StatusText().toStdString(), "red mate.");
         EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join('|').toStdString();
         // Every move was checked against the rules when it was played; replayed here once more.
         TccPosition replay;
-        replay.LoadFen(c.Game.GetFenAt(0));
-        for (int i = 1; i <= c.Game.LastIndex(); ++i) {
-            const THistoryMove& e = c.Game.m_MoveList[static_cast<size_t>(i)];
+        replay.LoadFen(c.Game().GetFenAt(0));
+        for (int i = 1; i <= c.Game().LastIndex(); ++i) {
+            const THistoryMove& e = c.Game().m_MoveList[static_cast<size_t>(i)];
             ASSERT_TRUE(replay.IsLegalMove(e.SrcSq, e.DstSq)) << e.IccsText;
             replay.AppendMove(MakeMoveCode(e.SrcSq, e.DstSq));
         }
@@ -1231,20 +1236,31 @@ struct MainWindowLinked : MainWindowAlone {
         Show(p.GetFen().substr(0, p.GetFen().find(' ')));
     }
     void Scan() { Timers.Advance(TConnector::DefaultScanInterval + TConnector::ConfirmDelay); }
-    TLinkControl& Link() { return *Form->Link(); }
+    TLinkSession& Link() { return *Form->Link(); }
+    // The link's settings as the last run left them.
+    void Restore(int scan, int delay, int type, const std::string& scheme, bool arena)
+    {
+        TLinkSettings s = Link().Settings();
+        s.ScanIndex = scan;
+        s.DelayIndex = delay;
+        s.MoveType = type;
+        s.SchemeName = scheme;
+        s.Arena = arena;
+        Link().SetSettings(s);
+    }
 };
 
 TEST_F(MainWindowLinked, ConnectingNeedsASchemeAndAWindow)
 {
-    Link().ConnectToWindow(-1); // the connect timer: silent
+    Link().ConnectTick(); // the connect timer: silent
     EXPECT_TRUE(Prompt.Errors.isEmpty());
-    Link().ConnectToWindow(0);
+    Form->Action(actConnectRedFirst)->trigger();
     ASSERT_EQ(Prompt.Errors.size(), 1);
     EXPECT_EQ(Prompt.Errors[0], "请选择要连接的方案！");
     EXPECT_EQ(Prompt.ErrorTitles[0], "提示信息");
-    Link().LoadConfigList("对手");
+    Restore(1, 1, 0, "对手", false);
     Screen.Window(Top).Text = "其他程序";
-    Link().ConnectToWindow(1);
+    Form->Action(actConnectBlackFirst)->trigger();
     ASSERT_EQ(Prompt.Errors.size(), 2);
     EXPECT_EQ(Prompt.Errors[1], "没找到标题包含 <XQ Opponent> 的窗口.");
     EXPECT_FALSE(Link().Linked());
@@ -1254,7 +1270,7 @@ TEST_F(MainWindowLinked, ConnectingNeedsASchemeAndAWindow)
 TEST_F(MainWindowLinked, TheArenaModeConnectsSilentlyOnceTheWindowIsThere)
 {
     const TWindowId join = Screen.Add(Top, {110 + Board.Width() + 10, 130, 60, 24}, "加入");
-    Link().Restore(1, 1, 0, "对手", true);
+    Restore(1, 1, 0, "对手", true);
     Screen.Window(Top).Text = "其他程序";
     Link().ConnectTick();
     EXPECT_FALSE(Link().Linked());
@@ -1277,9 +1293,9 @@ TEST_F(MainWindowLinked, TheArenaModeConnectsSilentlyOnceTheWindowIsThere)
 TEST_F(MainWindowLinked, WhileLinkedNoNewGameNorDemonstrationAndAVanishedWindowEndsTheLink)
 {
     ASSERT_TRUE(StartEngine());
-    Link().Restore(1, 0, 0, "对手", false);
+    Restore(1, 0, 0, "对手", false);
     EXPECT_TRUE(Form->Action(actFileNew)->isEnabled());
-    Link().ConnectToWindow(0);
+    Form->Action(actConnectRedFirst)->trigger();
     ASSERT_TRUE(Link().Linked());
     EXPECT_FALSE(Form->Action(actFileNew)->isEnabled());
     EXPECT_FALSE(Form->Action(actDemo)->isEnabled());
@@ -1298,45 +1314,49 @@ TEST_F(MainWindowLinked, WhileLinkedNoNewGameNorDemonstrationAndAVanishedWindowE
 TEST_F(MainWindowLinked, TheSettingsButtonsAndTheDescription)
 {
     EXPECT_EQ(Form->ConnDesc()->text(), "<无> 5次/秒 0.5秒 ");
-    Link().Restore(3, 2, 2, "对手", true);
+    Restore(3, 2, 2, "对手", true);
     EXPECT_EQ(Link().Connector().ScanInterval(), 50);
     EXPECT_EQ(Link().Connector().MoveDelay(), 1000);
     EXPECT_EQ(Link().Connector().MoveType(), 2);
     EXPECT_TRUE(Link().Connector().YtAuto());
     EXPECT_EQ(Form->ConnDesc()->text(), "对手 20次/秒 1秒 ");
-    EXPECT_EQ(Link().SchemeEntries(), (QStringList {"<无>", "对手"}));
+    EXPECT_EQ(Link().SchemeEntries(), (std::vector<std::string> {"<无>", "对手"}));
     Link().ChooseScheme(0);
     EXPECT_EQ(Link().SchemeName(), "");
     EXPECT_EQ(Form->ConnDesc()->text(), "<无> 20次/秒 1秒 ");
     // Back to the first buttons, arena mode off.
-    Link().Restore(0, 0, 0, QStringLiteral("对手"), false);
+    Restore(0, 0, 0, "对手", false);
     EXPECT_EQ(Link().SchemeName(), "对手");
-    EXPECT_EQ(std::tuple(Link().ScanIndex(), Link().DelayIndex(), Link().MoveTypeIndex(), Link().Arena()),
+    const TLinkSettings& settings = Link().Settings();
+    EXPECT_EQ(std::tuple(settings.ScanIndex, settings.DelayIndex, settings.MoveType, settings.Arena),
         std::tuple(0, 0, 0, false));
+    for (TActionId id : {actScan2, actDelayNone, actMoveTypeYT})
+        EXPECT_TRUE(Form->Action(id)->isChecked()) << "the buttons mirror the settings: " << id;
+    EXPECT_FALSE(Form->Action(actAutoArena)->isChecked());
 }
 
 TEST_F(MainWindowLinked, AutomaticModeHandsMovesBothWays)
 {
     ASSERT_TRUE(StartEngine());
-    Link().Restore(1, 0, 1, "对手", false); // no move delay, posted clicks
+    Restore(1, 0, 1, "对手", false); // no move delay, posted clicks
     TGameController& c = Form->Controller();
-    Link().ConnectToWindow(0);
+    Form->Action(actConnectRedFirst)->trigger();
     ASSERT_TRUE(Link().Linked());
     EXPECT_FALSE(Form->ConnectButton()->isEnabled());
     EXPECT_TRUE(Form->Action(actDisconnect)->isEnabled());
-    EXPECT_EQ(c.EngineRole(), 0) << "the engine plays the side at the bottom";
+    EXPECT_EQ(c.EngineRole(), TEngineRole::Red) << "the engine plays the side at the bottom";
     // The engine's move goes out as four clicks on the other board.
     ASSERT_TRUE(WaitUntil([&] { return Screen.Clicks.size() == 4; }));
-    ASSERT_EQ(c.Game.LastIndex(), 1);
-    const int engineMove = c.Game.m_MoveList[1].SrcSq * 256 + c.Game.m_MoveList[1].DstSq;
+    ASSERT_EQ(c.Game().LastIndex(), 1);
+    const int engineMove = c.Game().m_MoveList[1].SrcSq * 256 + c.Game().m_MoveList[1].DstSq;
     const TScreenPoint from = Link().Connector().ClickPoints()[static_cast<size_t>(SquareToIndex(engineMove >> 8))];
     EXPECT_EQ(Screen.Clicks[0].Point, from);
     // Over there the move is made and the opponent answers.
     Play(engineMove);
     Scan();
-    EXPECT_EQ(c.Game.LastIndex(), 1) << "the engine's own move changes nothing";
+    EXPECT_EQ(c.Game().LastIndex(), 1) << "the engine's own move changes nothing";
     TccPosition after;
-    after.LoadFen(c.Game.GetFen());
+    after.LoadFen(c.Game().GetFen());
     int reply = 0;
     for (const char* text : {"h9g7", "b9c7", "c6c5", "g6g5", "a6a5"}) {
         const int m = TccPosition::IccsToMove(text);
@@ -1348,8 +1368,8 @@ TEST_F(MainWindowLinked, AutomaticModeHandsMovesBothWays)
     ASSERT_NE(reply, 0);
     Play(reply);
     Scan();
-    ASSERT_EQ(c.Game.LastIndex(), 2);
-    EXPECT_EQ(c.Game.m_MoveList[2].SrcSq * 256 + c.Game.m_MoveList[2].DstSq, reply);
+    ASSERT_EQ(c.Game().LastIndex(), 2);
+    EXPECT_EQ(c.Game().m_MoveList[2].SrcSq * 256 + c.Game().m_MoveList[2].DstSq, reply);
     EXPECT_TRUE(WaitUntil([&] { return Screen.Clicks.size() == 8; })) << "the engine answered into the other board";
     Link().Disconnect();
     EXPECT_FALSE(Link().Linked());
@@ -1360,13 +1380,13 @@ TEST_F(MainWindowLinked, AutomaticModeHandsMovesBothWays)
 TEST_F(MainWindowLinked, AnIllegalMoveSeenIsAnErrorAndScanningStops)
 {
     ASSERT_TRUE(StartEngine());
-    Link().Restore(1, 0, 1, "对手", false);
+    Restore(1, 0, 1, "对手", false);
     Turned = true; // black at the bottom: the engine plays black, red (the opponent) is to move
     Show(InitialPlacement);
-    Link().ConnectToWindow(0);
+    Form->Action(actConnectRedFirst)->trigger();
     ASSERT_TRUE(Link().Linked());
-    EXPECT_EQ(Form->Controller().EngineRole(), 1);
-    EXPECT_TRUE(Form->Reversed()) << "the board turned as the other one is";
+    EXPECT_EQ(Form->Controller().EngineRole(), TEngineRole::Black);
+    EXPECT_TRUE(Form->View().State().Reversed) << "the board turned as the other one is";
     Play(TccPosition::IccsToMove("a0a5")); // a rook jumps over its own pawn: not legal
     try {
         Scan();
@@ -1383,23 +1403,24 @@ TEST_F(MainWindowLinked, AnIllegalMoveSeenIsAnErrorAndScanningStops)
 TEST_F(MainWindowLinked, ManualModeFollowsWithAutoRefreshAndOnRequest)
 {
     ASSERT_TRUE(StartEngine());
-    Link().Restore(1, 0, 0, "对手", false);
+    Restore(1, 0, 0, "对手", false);
     Form->Action(actManualMode)->trigger();
-    EXPECT_TRUE(Form->Action(actSyncBoard)->isEnabled());
+    EXPECT_FALSE(Form->Action(actSyncBoard)->isEnabled()) << "no link is up: nothing to take over";
     TGameController& c = Form->Controller();
-    Link().ConnectToWindow(0);
+    Form->Action(actConnectRedFirst)->trigger();
     ASSERT_TRUE(Link().Linked());
-    EXPECT_EQ(c.EngineRole(), 2) << "the engine analyses";
+    EXPECT_TRUE(Form->Action(actSyncBoard)->isEnabled());
+    EXPECT_EQ(c.EngineRole(), TEngineRole::Analysis) << "the engine analyses";
     Play(TccPosition::IccsToMove("h2e2"));
     Scan();
-    EXPECT_EQ(c.Game.LastIndex(), 1) << "自动刷新 takes the move over";
+    EXPECT_EQ(c.Game().LastIndex(), 1) << "自动刷新 takes the move over";
     Form->Action(actAutoRefresh)->trigger(); // off
     Play(TccPosition::IccsToMove("h9g7"));
     Scan();
-    EXPECT_EQ(c.Game.LastIndex(), 1);
+    EXPECT_EQ(c.Game().LastIndex(), 1);
     Form->Action(actSyncBoard)->trigger();
-    EXPECT_EQ(c.Game.LastIndex(), 2);
-    EXPECT_EQ(c.Game.GetFen(), Link().Connector().LinkPosition().GetFen());
+    EXPECT_EQ(c.Game().LastIndex(), 2);
+    EXPECT_EQ(c.Game().GetFen(), Link().Connector().LinkPosition().GetFen());
     EXPECT_TRUE(Screen.Clicks.empty()) << "nothing is played into the other program";
 }
 

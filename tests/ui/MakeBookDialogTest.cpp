@@ -193,7 +193,8 @@ TEST_F(MakeBookDialog, DefaultsRangesAndCaptionsOfEveryField)
 
     const QString program = QCoreApplication::applicationDirPath();
     EXPECT_FALSE(program.endsWith('/'));
-    EXPECT_EQ(d.edtQipuDir->text(), program);
+    EXPECT_NE(d.edtQipuDir->text(), program) << "the program folder holds no games of the user's";
+    EXPECT_EQ(d.edtQipuDir->text(), TfrmMakeBook::StartFolder(&Prompt, program));
     EXPECT_TRUE(d.edtQipuDir->isReadOnly());
     EXPECT_EQ(caption(d.edtQipuDir), "棋谱目录");
     EXPECT_EQ(caption(d.btnSelectDir), "棋谱目录");
@@ -215,7 +216,7 @@ TEST_F(MakeBookDialog, DefaultsRangesAndCaptionsOfEveryField)
     EXPECT_EQ(d.cxpbInfo->parentWidget(), info);
 
     TBookMakeSettings s = d.Settings();
-    EXPECT_EQ(s.Folder, program.toStdString());
+    EXPECT_EQ(s.Folder, d.edtQipuDir->text().toStdString());
     EXPECT_EQ(s.BookPath, (program + "/new.obk").toStdString());
     EXPECT_EQ(s.IncludeSubDirs, core.IncludeSubDirs);
     EXPECT_EQ(s.UndecidedAsDraw, core.UndecidedAsDraw);
@@ -228,9 +229,83 @@ TEST_F(MakeBookDialog, DefaultsRangesAndCaptionsOfEveryField)
     EXPECT_EQ(s.BookPath, "/tmp/other book.obk") << "trimmed";
 }
 
+// The folder of games starts where the program's file dialogs start, but
+// never in the program folder: there is the game journal, whose one short
+// game made an empty book that refused the next run.
+TEST_F(MakeBookDialog, TheGameFolderStartsWhereTheUserKeepsGames)
+{
+    // A home of the test's own, so the documents folder is known.
+    struct TEnvironment {
+        QByteArray Name, Saved;
+        bool Had;
+        TEnvironment(const char* name, const QString& value)
+            : Name(name)
+            , Saved(qgetenv(name))
+            , Had(qEnvironmentVariableIsSet(name))
+        {
+            qputenv(name, value.toLocal8Bit());
+        }
+        ~TEnvironment()
+        {
+            if (Had)
+                qputenv(Name.constData(), Saved);
+            else
+                qunsetenv(Name.constData());
+        }
+    };
+    const QString home = Dir.filePath("home");
+    const QString documents = home + "/Documents";
+    const QString program = Dir.filePath("program");
+    const QString games = Dir.filePath("my games");
+    for (const QString& folder : {documents, program, games})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    const TEnvironment homeVariable("HOME", home);
+    const TEnvironment config("XDG_CONFIG_HOME", home + "/.config");
+    TMessageBoxPrompt boxes; // never shown here
+
+    const struct {
+        const char* Name;
+        IPrompt* Prompt;
+        QString Start; // the prompt's start folder
+        bool Documents; // whether the documents folder exists
+        QString Expected;
+    } cases[] = {
+        {"the user's folder", &boxes, games, true, games},
+        {"with a separator at the end", &boxes, games + "/", true, games},
+        {"the program folder", &boxes, program + "/", true, documents},
+        {"a folder that is gone", &boxes, Dir.filePath("gone"), true, documents},
+        {"no start folder", &boxes, QString(), true, documents},
+        {"no documents folder", &boxes, program, false, home},
+        {"a prompt without folders", &Prompt, QString(), true, documents},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Documents)
+            ASSERT_TRUE(QDir().mkpath(documents));
+        else
+            ASSERT_TRUE(QDir(documents).removeRecursively());
+        boxes.SetStartFolder(c.Start);
+        EXPECT_EQ(TfrmMakeBook::StartFolder(c.Prompt, program), c.Expected);
+    }
+    // The dialog starts there, and the folder chooser with it.
+    ASSERT_TRUE(QDir().mkpath(documents));
+    boxes.SetStartFolder(games);
+    TfrmMakeBook d(&boxes);
+    EXPECT_EQ(d.edtQipuDir->text(), games);
+    EXPECT_EQ(d.Settings().Folder, games.toStdString());
+    QString asked;
+    d.ChooseFolder = [&](const QString&, const QString& start) {
+        asked = start;
+        return QString();
+    };
+    d.btnSelectDir->click();
+    EXPECT_EQ(asked, games);
+}
+
 TEST_F(MakeBookDialog, TheFolderChooserStartsAtTheShownFolder)
 {
     TfrmMakeBook d(&Prompt);
+    const QString shown = d.edtQipuDir->text();
     std::vector<std::pair<QString, QString>> asked;
     QString answer = Dir.path();
     d.ChooseFolder = [&](const QString& title, const QString& start) {
@@ -242,7 +317,7 @@ TEST_F(MakeBookDialog, TheFolderChooserStartsAtTheShownFolder)
     d.btnSelectDir->click();
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].first, "选择制作开局库的棋谱目录");
-    EXPECT_EQ(asked[0].second, QCoreApplication::applicationDirPath());
+    EXPECT_EQ(asked[0].second, shown);
     EXPECT_EQ(asked[1].second, Dir.path());
     EXPECT_EQ(d.edtQipuDir->text(), Dir.path());
 }
@@ -332,7 +407,8 @@ TEST_F(MakeBookDialog, ARunMakesTheBookTheMakerMakesAndKeepsTheWindowResponsive)
 
 // A run that finds nothing to do leaves the dialog ready for another: a book
 // file that exists is refused through the error box and left as it was; a
-// folder without games ends silently.
+// folder without game files, or without a game long enough, says so and
+// leaves no book behind.
 TEST_F(MakeBookDialog, ARefusedOrEmptyRunLeavesTheButtonEnabled)
 {
     WriteGames(2);
@@ -345,14 +421,19 @@ TEST_F(MakeBookDialog, ARefusedOrEmptyRunLeavesTheButtonEnabled)
     ASSERT_TRUE(QDir().mkpath(Dir.filePath("empty")));
     const Case cases[] = {
         {"existing book", true, GameFolder(), TBookMaker::omRefused},
-        {"no games", false, Dir.filePath("empty"), TBookMaker::omNoFiles},
+        {"no game files", false, Dir.filePath("empty"), TBookMaker::omNoFiles},
+        {"no game long enough", false, GameFolder(), TBookMaker::omNoGames},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Prompt.Boxes.clear();
+        Prompt.Other.clear();
+        Prompt.Messages.clear();
         MakeDialog();
         Dialog->edtQipuDir->setText(c.Folder);
+        if (c.Outcome == TBookMaker::omNoGames)
+            Dialog->edtMinMoveCount->setValue(400); // longer than every game
         const QString book = Dir.filePath(QStringLiteral("book%1.obk").arg(++n));
         const QByteArray before = "an older file of the user";
         if (c.Existing) {
@@ -377,6 +458,20 @@ TEST_F(MakeBookDialog, ARefusedOrEmptyRunLeavesTheButtonEnabled)
             EXPECT_FALSE(QFile::exists(book + ".log"));
         } else {
             EXPECT_TRUE(Prompt.Boxes.isEmpty()) << Prompt.Boxes.join('|').toStdString();
+            TBookMaker maker;
+            ASSERT_EQ(maker.Run(Dialog->Settings()), c.Outcome);
+            EXPECT_EQ(Prompt.Other, QStringList {"提示信息: " + QString::fromStdString(maker.Error)});
+            EXPECT_EQ(LogLines(*Dialog).back().toStdString(), maker.Error);
+            EXPECT_FALSE(QFile::exists(book)) << "no empty book is left";
+            EXPECT_FALSE(QFile::exists(book + ".log"));
+            // The next run into the same file is not refused.
+            QSignalSpy again(Dialog.get(), &TfrmMakeBook::RunFinished);
+            Dialog->edtQipuDir->setText(GameFolder());
+            Dialog->edtMinMoveCount->setValue(10);
+            Dialog->btnMakeBook->click();
+            ASSERT_TRUE(again.count() > 0 || again.wait(60000));
+            EXPECT_EQ(again.front().front().toInt(), TBookMaker::omDone);
+            EXPECT_FALSE(BookRows(book).empty());
         }
     }
 }

@@ -15,14 +15,25 @@
 
 namespace {
 
-TPvLine Line(int depth, const char* score, const char* time, const char* variation, const char* moves)
+TShownScore Cp(int64_t value, TScoreBound bound = TScoreBound::Exact)
+{
+    return {false, value, bound};
+}
+
+TShownScore Mate(int64_t moves)
+{
+    return {true, moves, TScoreBound::Exact};
+}
+
+TPvLine Line(int depth, std::optional<TShownScore> score, std::optional<int64_t> timeMs, const char* variation,
+    std::vector<std::string> moves)
 {
     TPvLine line;
     line.Depth = depth;
     line.Score = score;
-    line.Time = time;
+    line.TimeMs = timeMs;
     line.Variation = Utf8ToGbk(variation);
-    line.Moves = moves;
+    line.Moves = std::move(moves);
     return line;
 }
 
@@ -39,15 +50,20 @@ TEST(SearchLinePanel, NewestLineOnTopWithItsKindDepthScoreTimeAndMoves)
     TSearchLinePanel panel;
     EXPECT_EQ(panel.windowTitle(), "思考细节");
     // The kind is the mode the line came in: 1 thinking, 2 pondering, 3 analysing, 4 demonstrating.
-    panel.AddLine(2, Line(5, "35", "0.12", "炮二平五 马８进７ ", "h2e2 h9g7 "), TccPosition::StartFen);
-    panel.AddLine(3, Line(64, "mate 3", "1.50", "", ""), TccPosition::StartFen);
-    panel.AddLine(9, Line(7, "-2?", "2.00", "", ""), TccPosition::StartFen); // an unknown kind shows as the last
+    panel.AddLine(
+        TGameMode::Pondering, Line(5, Cp(35), 120, "炮二平五 马８进７ ", {"h2e2", "h9g7"}), TccPosition::StartFen);
+    panel.AddLine(TGameMode::Analyzing, Line(64, Mate(3), 1500, "", {}), TccPosition::StartFen);
+    panel.AddLine(TGameMode::Demo, Line(7, Cp(-2, TScoreBound::Lower), 2000, "", {}), TccPosition::StartFen);
     const QTableWidget* table = panel.Table();
     ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(RowCells(table, 2), (QStringList {"后台", "5", "35", "0.12", "炮二平五 马８进７ "}));
     EXPECT_EQ(RowCells(table, 1), (QStringList {"分析", "0", "mate 3", "1.50", ""})) << "depth 64 is no depth";
     EXPECT_EQ(RowCells(table, 0)[0], "前台");
     EXPECT_EQ(RowCells(table, 0)[2], "-2?");
+    panel.AddLine(TGameMode::Pondering, Line(8, Mate(-4), 5, "", {}), TccPosition::StartFen);
+    EXPECT_EQ(RowCells(table, 0), (QStringList {"后台", "8", "mate -4", "0.00", ""}));
+    panel.AddLine(TGameMode::Pondering, Line(2, std::nullopt, std::nullopt, "", {}), TccPosition::StartFen);
+    EXPECT_EQ(RowCells(table, 0), (QStringList {"后台", "2", "", "", ""})) << "no score and no time: empty cells";
     panel.Clear();
     EXPECT_EQ(table->rowCount(), 0);
 }
@@ -58,7 +74,7 @@ TEST(SearchLinePanel, TheVariationTakesTheFreeWidthAndItsRowsFollowAResize)
     const std::string moves
         = "炮二平五 马８进７ 马二进三 车９平８ 车一平二 马２进３ 兵七进一 卒７进１ 车二进六 炮８平９ "
           "车二平三 炮９退１ 马八进七 士４进５ 炮八平九 象３进５";
-    panel.AddLine(1, Line(9, "30", "1.00", moves.c_str(), ""), TccPosition::StartFen);
+    panel.AddLine(TGameMode::Thinking, Line(9, Cp(30), 1000, moves.c_str(), {}), TccPosition::StartFen);
     QTableWidget* table = panel.Table();
     int fixed = 0;
     for (int c = 0; c < 4; ++c)
@@ -92,9 +108,9 @@ TEST(SearchLinePanel, CopiesTheChosenRowsOrAllRows)
     panel.PrepareMenu();
     EXPECT_FALSE(panel.CopyAllAction()->isEnabled()) << "nothing to copy";
     EXPECT_FALSE(panel.CopySelectedAction()->isEnabled());
-    panel.AddLine(2, Line(3, "10", "0.01", "a", "h2e2 "), TccPosition::StartFen);
-    panel.AddLine(2, Line(4, "12", "0.02", "b", "h2e2 "), TccPosition::StartFen);
-    panel.AddLine(2, Line(5, "14", "0.03", "c", "h2e2 "), TccPosition::StartFen);
+    panel.AddLine(TGameMode::Pondering, Line(3, Cp(10), 10, "a", {"h2e2"}), TccPosition::StartFen);
+    panel.AddLine(TGameMode::Pondering, Line(4, Cp(12), 20, "b", {"h2e2"}), TccPosition::StartFen);
+    panel.AddLine(TGameMode::Pondering, Line(5, Cp(14), 30, "c", {"h2e2"}), TccPosition::StartFen);
     panel.Table()->setCurrentCell(-1, -1);
     panel.Table()->clearSelection();
     panel.PrepareMenu();
@@ -113,8 +129,8 @@ TEST(SearchLinePanel, ADoubleClickAsksForTheRowsLine)
 {
     TSearchLinePanel panel;
     const char* blackToMove = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR b";
-    panel.AddLine(0, Line(3, "10", "0.01", "", "h2e2 "), TccPosition::StartFen);
-    panel.AddLine(0, Line(4, "12", "0.02", "", "h7e7 "), blackToMove);
+    panel.AddLine(TGameMode::Idle, Line(3, Cp(10), 10, "", {"h2e2"}), TccPosition::StartFen);
+    panel.AddLine(TGameMode::Idle, Line(4, Cp(12), 20, "", {"h7e7"}), blackToMove);
     QSignalSpy chosen(&panel, &TSearchLinePanel::LineChosen);
     emit panel.Table()->cellDoubleClicked(1, 3);
     ASSERT_EQ(chosen.count(), 1);
@@ -134,7 +150,7 @@ TEST(PvReplayPanel, ShowsTheLineAndTheBoardAfterTheChosenMove)
     EXPECT_FALSE(panel.isVisible()) << "hidden until a line is chosen";
     EXPECT_EQ(panel.Place(), QPoint(300, 80)) << "its first place";
     panel.SetPlace(QPoint(123, 45));
-    panel.ShowLine(Line(9, "35", "1.20", "", "h2e2 h9g7 h2h2 b0c2"), TccPosition::StartFen);
+    panel.ShowLine(Line(9, Cp(35), 1200, "", {"h2e2", "h9g7", "h2h2", "b0c2"}), TccPosition::StartFen);
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.pos(), QPoint(123, 45)) << "shown where it was placed";
     EXPECT_EQ(panel.windowTitle(), "主要变例:层数=9,分数=35,时间=1.20");
@@ -160,7 +176,7 @@ TEST(PvReplayPanel, ShowsTheLineAndTheBoardAfterTheChosenMove)
     panel.CopyPositionAction()->trigger();
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), std::string(TccPosition::StartFen));
     // A line whose position cannot be read changes nothing.
-    panel.ShowLine(Line(1, "0", "0", "", "a0a1"), "no-position");
+    panel.ShowLine(Line(1, Cp(0), 0, "", {"a0a1"}), "no-position");
     EXPECT_EQ(moves->rowCount(), 3);
     panel.SetReverse(true);
     EXPECT_TRUE(panel.Board()->Reverse());

@@ -103,12 +103,12 @@ int main(int argc, char** argv)
     TGameController& c = form.Controller();
     form.Action(actAiBlack)->trigger();
     for (const char* move : {"h2e2", "h0g2", "i0h0"}) {
-        const int before = c.Game.LastIndex();
+        const int before = c.Game().LastIndex();
         const int code = TccPosition::IccsToMove(move);
-        if (!c.Game.IsLegalMove(SrcOf(code), DstOf(code)))
+        if (!c.Game().IsLegalMove(SrcOf(code), DstOf(code)))
             break;
         c.PlayMove(SrcOf(code), DstOf(code));
-        Wait([&] { return c.Game.LastIndex() == before + 2; }, 20000);
+        Wait([&] { return c.Game().LastIndex() == before + 2; }, 20000);
     }
 
     bool all = true;

@@ -1,18 +1,21 @@
 // The window comes back as the user left it: a first start with the
 // defaults, changes, a close, and a second start that restores them; a
 // damaged store still starts; a run whose engine failed stores nothing.
-#include "app/DataModule.h"
 #include "board/ccBoard.h"
 #include "board/ccResource.h"
 #include "connector/ConnConfig.h"
+#include "control/LinkSession.h"
 #include "db/Sqlite.h"
+#include "settings/ProgramFiles.h"
+#include "settings/SettingsFile.h"
+#include "settings/WindowStateStore.h"
 #include "ui/BookPanel.h"
 #include "ui/ClockPanel.h"
 #include "ui/DebugConsole.h"
-#include "ui/LinkControl.h"
 #include "ui/Prompt.h"
 #include "ui/RecordPanel.h"
 #include "ui/SearchLinePanel.h"
+#include "ui/ViewSettings.h"
 #include "ui/frmMain.h"
 
 #include "FakeScreen.h"
@@ -59,23 +62,44 @@ struct WindowState : ::testing::Test {
     }
     QString ProgramFolder() const { return Folder.path() + "/"; }
 
-    // One run of the program: the store, the window made and shown, then
-    // what the test does, then the close.
-    template <typename F> void Run(F&& during, const TEngineSettings* settings = nullptr)
+    // One run of the program as it starts and ends: the settings file, the
+    // store and the scheme database opened, the window made, given the state
+    // and shown, then what the test does (with the state read at start), then
+    // the close, which hands the window's state to the store.
+    template <typename F> void Run(F&& during, const TEngineSettings* engine = nullptr)
     {
-        TdmMain dm(ProgramFolder());
-        dm.DataModuleCreate();
-        TfrmMain form(ProgramFolder(), &Resource, settings ? *settings : dm.Settings, &Prompt);
+        const TProgramFiles files {ProgramFolder().toStdString()};
+        TSettingsFile settings(files.SettingsFile());
+        settings.Read();
+        TWindowStateStore store(files.WindowStateFile());
+        TWindowState state = store.Open();
+        const std::unique_ptr<TSqliteDatabase> schemes = OpenSchemeDatabase(files.SchemeFile().string());
+        Schemes = schemes.get();
+        MakeLogFolder(files.LogFolder());
+        settings.EnableWriteBack();
+        state.YtAuto = settings.YtAuto;
+        state.BookAuto = settings.BookAuto;
+        TfrmMain form(ProgramFolder(), &Resource, engine ? *engine : settings.Engine, &Prompt);
         // The link, as the program sets it up, over a screen with nothing on it.
         TFakeScreen screen;
         TFakeTimers timers;
-        form.SetUpLink(screen, timers, dm.Connect());
-        form.RestoreState(dm);
+        form.SetUpLink(screen, timers, Schemes);
+        form.ApplyState(state);
+        int stored = 0;
+        QObject::connect(&form, &TfrmMain::StateToStore, [&](const TWindowState& closing) {
+            ++stored;
+            settings.YtAuto = closing.YtAuto;
+            settings.BookAuto = closing.BookAuto;
+            store.Save(closing);
+        });
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        during(dm, form);
+        during(state, form);
+        const bool shouldStore = form.ShouldStoreState();
         form.close();
+        EXPECT_EQ(stored, shouldStore ? 1 : 0) << "the state is handed over once, when it should be stored";
     }
+    TSqliteDatabase* Schemes = nullptr; // the scheme database of the run under way
 
     std::vector<int> Row(int id)
     {
@@ -94,8 +118,8 @@ struct WindowState : ::testing::Test {
 TEST_F(WindowState, ASecondStartRestoresWhatTheFirstLeft)
 {
     QSize left;
-    Run([&](TdmMain& dm, TfrmMain& form) {
-        EXPECT_FALSE(dm.ConfigExisted);
+    Run([&](const TWindowState& start, TfrmMain& form) {
+        EXPECT_FALSE(start.ConfigExisted);
         EXPECT_TRUE(QFileInfo::exists(Folder.filePath("config2.bin"))) << "made at the first start";
         // The defaults of a first start: the book and the record as two tabs
         // on the right, the search lines below, across the window.
@@ -111,10 +135,10 @@ TEST_F(WindowState, ASecondStartRestoresWhatTheFirstLeft)
         form.Level().LevelType = 1;
         form.Level().SecPerMove = 7;
         form.Level().TimeOut = 20;
-        EXPECT_EQ(form.BoardSize(), bsSmall);
-        EXPECT_EQ(form.Look(), 0);
-        EXPECT_EQ(form.Background(), 0);
-        EXPECT_FALSE(form.PlaySound());
+        EXPECT_EQ(form.View().State().BoardSize, bsSmall);
+        EXPECT_EQ(form.View().State().Look, 0);
+        EXPECT_EQ(form.View().State().Background, 0);
+        EXPECT_FALSE(form.View().State().PlaySound);
         form.Action(actLargeBoard)->trigger();
         form.Action(actViewStandardStyle)->trigger();
         form.Action(actViewBgThree)->trigger();
@@ -147,17 +171,17 @@ TEST_F(WindowState, ASecondStartRestoresWhatTheFirstLeft)
     EXPECT_EQ(level.at(2), 7);
     EXPECT_EQ(level.at(7), 20);
 
-    Run([&](TdmMain& dm, TfrmMain& form) {
-        EXPECT_TRUE(dm.ConfigExisted);
-        EXPECT_EQ(QPoint(dm.PvBoardLeft, dm.PvBoardTop), QPoint(444, 111));
+    Run([&](const TWindowState& start, TfrmMain& form) {
+        EXPECT_TRUE(start.ConfigExisted);
+        EXPECT_EQ(QPoint(start.PvBoardLeft, start.PvBoardTop), QPoint(444, 111));
         EXPECT_TRUE(form.isMaximized());
-        EXPECT_EQ(form.BoardSize(), bsLarge);
+        EXPECT_EQ(form.View().State().BoardSize, bsLarge);
         EXPECT_TRUE(form.Action(actLargeBoard)->isChecked());
-        EXPECT_EQ(form.Look(), 2);
+        EXPECT_EQ(form.View().State().Look, 2);
         EXPECT_TRUE(form.Action(actViewStandardStyle)->isChecked());
-        EXPECT_EQ(form.Background(), 2);
-        EXPECT_TRUE(form.PlaySound());
-        EXPECT_TRUE(form.AlwaysOnTop());
+        EXPECT_EQ(form.View().State().Background, 2);
+        EXPECT_TRUE(form.View().State().PlaySound);
+        EXPECT_TRUE(form.View().State().AlwaysOnTop);
         EXPECT_TRUE(form.Action(actViewTimer)->isChecked());
         EXPECT_TRUE(form.ClockPanel()->isVisible()) << "the clock shown as it was";
         EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -177,7 +201,7 @@ TEST_F(WindowState, ASecondStartRestoresWhatTheFirstLeft)
         left = form.size(); // at least as large as the large board needs
     });
     EXPECT_EQ(Row(1001).at(4), 0);
-    Run([&](TdmMain&, TfrmMain& form) {
+    Run([&](const TWindowState&, TfrmMain& form) {
         EXPECT_FALSE(form.isMaximized());
         EXPECT_EQ(form.size(), left);
     });
@@ -185,33 +209,38 @@ TEST_F(WindowState, ASecondStartRestoresWhatTheFirstLeft)
 
 TEST_F(WindowState, TheLinksSettingsComeBack)
 {
-    Run([&](TdmMain& dm, TfrmMain& form) {
-        TLinkControl& link = *form.Link();
-        EXPECT_EQ(std::tuple(link.ScanIndex(), link.DelayIndex(), link.MoveTypeIndex(), link.Arena()),
+    Run([&](const TWindowState&, TfrmMain& form) {
+        TLinkSession& link = *form.Link();
+        EXPECT_EQ(std::tuple(link.Settings().ScanIndex, link.Settings().DelayIndex, link.Settings().MoveType,
+                      link.Settings().Arena),
             std::tuple(1, 1, 0, true))
             << "the defaults: 5 scans a second, half a second's delay, YT, 自动打擂";
         TConnConfig scheme;
         scheme.proj_name = "甲";
         scheme.title = "XQ";
         scheme.square_width = 39;
-        TConnStore(*dm.Connect()).Save(scheme, "");
-        link.LoadConfigList(" 甲 ");
+        TConnStore(*Schemes).Save(scheme, "");
+        TLinkSettings named = link.Settings();
+        named.SchemeName = " 甲 ";
+        link.SetSettings(named);
         EXPECT_EQ(link.SchemeName(), "") << "a name is found as it is";
-        link.LoadConfigList("甲");
+        named.SchemeName = "甲";
+        link.SetSettings(named);
         EXPECT_FALSE(form.Action(actAutoBook)->isChecked()) << "自动开局库 is off at first";
-        EXPECT_FALSE(form.Books().BookAuto);
+        EXPECT_FALSE(form.Controller().BookAuto());
         for (TActionId id : {actScan20, actDelayTwo, actMoveTypeBF, actAutoArena, actAutoBook})
             form.Action(id)->trigger();
-        EXPECT_TRUE(form.Books().BookAuto);
+        EXPECT_TRUE(form.Controller().BookAuto());
     });
     EXPECT_EQ(Row(5001), (std::vector<int> {3, 3, 2, -1, -1, -1, -1, -1}));
-    Run([&](TdmMain& dm, TfrmMain& form) {
-        EXPECT_FALSE(dm.YtAuto);
-        EXPECT_TRUE(dm.BookAuto);
+    Run([&](const TWindowState& start, TfrmMain& form) {
+        EXPECT_FALSE(start.YtAuto);
+        EXPECT_TRUE(start.BookAuto);
         EXPECT_TRUE(form.Action(actAutoBook)->isChecked());
-        EXPECT_TRUE(form.Books().BookAuto);
-        TLinkControl& link = *form.Link();
-        EXPECT_EQ(std::tuple(link.ScanIndex(), link.DelayIndex(), link.MoveTypeIndex(), link.Arena()),
+        EXPECT_TRUE(form.Controller().BookAuto());
+        TLinkSession& link = *form.Link();
+        EXPECT_EQ(std::tuple(link.Settings().ScanIndex, link.Settings().DelayIndex, link.Settings().MoveType,
+                      link.Settings().Arena),
             std::tuple(3, 3, 2, false));
         EXPECT_EQ(link.SchemeName(), "甲");
         EXPECT_EQ(link.Connector().ScanInterval(), 50);
@@ -223,8 +252,8 @@ TEST_F(WindowState, TheLinksSettingsComeBack)
 TEST_F(WindowState, ADamagedStoreStillStartsAndSaysSo)
 {
     std::ofstream(Folder.filePath("config2.bin").toStdString()) << "garbage, not a database";
-    Run([&](TdmMain& dm, TfrmMain& form) {
-        EXPECT_FALSE(dm.ConfigExisted);
+    Run([&](const TWindowState& start, TfrmMain& form) {
+        EXPECT_FALSE(start.ConfigExisted);
         EXPECT_TRUE(form.statusBar()->currentMessage().contains("config2.bin.damaged"))
             << form.statusBar()->currentMessage().toStdString();
         EXPECT_TRUE(form.Action(actOwnBook)->isChecked()) << "the defaults";
@@ -238,11 +267,12 @@ TEST_F(WindowState, ARunWhoseEngineFailedStoresNothing)
     TEngineSettings settings;
     settings.EngineFileName = "no-such-engine";
     Run(
-        [&](TdmMain&, TfrmMain& form) {
+        [&](const TWindowState&, TfrmMain& form) {
             QSignalSpy finished(&form, &TfrmMain::EngineStartFinished);
             form.StartEngine();
             ASSERT_TRUE(finished.wait(30000));
             EXPECT_FALSE(finished.front().front().toBool());
+            EXPECT_FALSE(form.ShouldStoreState());
             form.Action(actReverseBoard)->trigger();
         },
         &settings);
@@ -250,9 +280,37 @@ TEST_F(WindowState, ARunWhoseEngineFailedStoresNothing)
     EXPECT_TRUE(QFileInfo::exists(Folder.filePath("vantorgui.ini"))) << "the two settings are still written back";
 }
 
+TEST_F(WindowState, TheStateGivenIsTheStateGivenBack)
+{
+    TWindowState given;
+    given.ConfigExisted = true;
+    given.BoardSize = 1, given.Style = 1, given.Background = 3;
+    given.MoveSound = true, given.BoardReversed = true, given.Ponder = true, given.OwnBook = false;
+    given.BookAuto = true, given.YtAuto = false;
+    given.Level.LevelType = 2, given.Level.MinPerGame = 20, given.Level.TimeOut = 9;
+    given.ScanFrequency = 0, given.MoveDelay = 2, given.MoveType = 1;
+    given.ClockVisible = true;
+    TfrmMain form(ProgramFolder(), &Resource, TEngineSettings(), &Prompt);
+    TFakeScreen screen;
+    TFakeTimers timers;
+    form.SetUpLink(screen, timers, nullptr);
+    form.ApplyState(given);
+    const TWindowState back = form.State();
+    EXPECT_EQ(std::tuple(back.BoardSize, back.Style, back.Background), std::tuple(1, 1, 3));
+    EXPECT_EQ(std::tuple(back.MoveSound, back.BoardReversed, back.Ponder, back.OwnBook, back.AlwaysOnTop),
+        std::tuple(true, true, true, false, false));
+    EXPECT_EQ(std::tuple(back.BookAuto, back.YtAuto, back.ClockVisible), std::tuple(true, false, true));
+    EXPECT_EQ(
+        std::tuple(back.Level.LevelType, back.Level.MinPerGame, back.Level.TimeOut), std::tuple(uint8_t(2), 20, 9));
+    EXPECT_EQ(std::tuple(back.ScanFrequency, back.MoveDelay, back.MoveType), std::tuple(0, 2, 1));
+    EXPECT_FALSE(back.BarLayout.empty()) << "the bars and docks as Qt saves them";
+    EXPECT_FALSE(back.DockLayout.empty());
+    EXPECT_TRUE(form.ShouldStoreState());
+}
+
 TEST_F(WindowState, TheDebugConsoleShowsTheEngineTrafficFromF11On)
 {
-    Run([&](TdmMain&, TfrmMain& form) {
+    Run([&](const TWindowState&, TfrmMain& form) {
         QSignalSpy finished(&form, &TfrmMain::EngineStartFinished);
         form.StartEngine();
         ASSERT_TRUE(finished.wait(30000));
