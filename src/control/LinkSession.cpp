@@ -10,9 +10,8 @@ namespace {
 
 bool SameName(const std::string& a, const std::string& b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 std::string Replace(std::string text, const std::string& what, const std::string& with)
@@ -160,7 +159,8 @@ void TLinkSession::Disconnected()
 
 void TLinkSession::TakeOver(bool sendNewGame, bool resetClocks)
 {
-    m_Game.NewGameFromConnect(m_Connector.LinkPosition(), m_Connector.Reversed() == 1 ? 1 : 0, sendNewGame, resetClocks);
+    m_Game.NewGameFromConnect(
+        m_Connector.LinkPosition(), m_Connector.Reversed() == 1 ? 1 : 0, sendNewGame, resetClocks);
 }
 
 void TLinkSession::SyncChanged(bool synced)

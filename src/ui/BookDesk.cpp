@@ -8,8 +8,7 @@
 
 #include <QAction>
 
-TBookDesk::TBookDesk(
-    TGameController& controller, TBookPanel& panel, QAction& caption, IPrompt& prompt, QObject* parent)
+TBookDesk::TBookDesk(TGameController& controller, TBookPanel& panel, QAction& caption, IPrompt& prompt, QObject* parent)
     : QObject(parent)
     , m_Controller(controller)
     , m_Panel(panel)

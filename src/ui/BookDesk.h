@@ -17,8 +17,8 @@ class TGameController;
 class TBookDesk : public QObject {
 public:
     // All four outlive the desk.
-    TBookDesk(TGameController& controller, TBookPanel& panel, QAction& caption, IPrompt& prompt,
-        QObject* parent = nullptr);
+    TBookDesk(
+        TGameController& controller, TBookPanel& panel, QAction& caption, IPrompt& prompt, QObject* parent = nullptr);
 
 private:
     void EditRow(int row);

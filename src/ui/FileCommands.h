@@ -48,7 +48,6 @@ signals:
     void Notice(const QString& text);
 
 private:
-
     TGameController& m_Controller;
     IPrompt& m_Prompt;
     TccResource* m_Resource;

@@ -200,8 +200,7 @@ void TLinkView::FillSchemeMenu()
         a->setCheckable(true);
         group->addAction(a);
         a->setChecked(i == 0 ? current.isEmpty() : name.compare(current, Qt::CaseInsensitive) == 0);
-        connect(a, &QAction::triggered, this, [this, i] {
-            WithSession([i](TLinkSession& s) { s.ChooseScheme(static_cast<int>(i)); });
-        });
+        connect(a, &QAction::triggered, this,
+            [this, i] { WithSession([i](TLinkSession& s) { s.ChooseScheme(static_cast<int>(i)); }); });
     }
 }
