@@ -1,7 +1,8 @@
 // Pictures of the main window as the program shows it, for review:
 //   kelmira_window_pictures PROGRAM_FOLDER OUTPUT_FOLDER
 // The window of the program folder (its pictures, sounds, book and engine)
-// fills a 1280 x 800 screen; the engine plays black for a few moves, then the
+// fills a 1280 x 800 screen and is pictured at the start position with its
+// book rows (start.png); the engine plays black for a few moves, then the
 // whole screen is pictured in each look with the clock window shown
 // (look-0.png to look-2.png, Office, XP, standard) and with each board size
 // in the Office look (board-small.png, board-medium.png, board-large.png);
@@ -99,19 +100,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the engine did not start\n");
         return 1;
     }
+    // The start position with its book rows, before anything is played.
+    bool all = Picture(out.filePath(QStringLiteral("start.png")));
     // A short game against the engine: its lines, the record and the book rows fill.
     TGameController& c = form.Controller();
     form.Action(actAiBlack)->trigger();
     for (const char* move : {"h2e2", "h0g2", "i0h0"}) {
         const int before = c.Game().LastIndex();
         const int code = TccPosition::IccsToMove(move);
-        if (!c.Game().IsLegalMove(SrcOf(code), DstOf(code)))
+        TccPosition shown = c.Game();
+        if (!shown.IsLegalMove(SrcOf(code), DstOf(code)))
             break;
         c.PlayMove(SrcOf(code), DstOf(code));
         Wait([&] { return c.Game().LastIndex() == before + 2; }, 20000);
     }
 
-    bool all = true;
     form.Action(actViewTimer)->trigger();
     const TActionId looks[] = {actViewOfficeStyle, actViewXpStyle, actViewStandardStyle};
     for (int look = 0; look < 3; ++look) {
@@ -149,6 +152,11 @@ int main(int argc, char** argv)
             sub->close();
         menu->close();
     }
+    // A short analysis with its search lines in the table below the board.
+    form.Action(actAnalyzeMode)->trigger();
+    Wait([] { return false; }, 1500);
+    all = Picture(out.filePath(QStringLiteral("analysis.png"))) && all;
+    form.Action(actAnalyzeMode)->trigger();
     // The debug console over the window (F11) with the traffic of a short analysis.
     TDebugConsole* console = form.DebugConsole();
     console->cbShow->setChecked(true);
