@@ -43,6 +43,8 @@ TBookMoveEntrys ReadBookMoves(TBookFile& book, TccPosition& game)
 void SortForPanel(TBookMoveEntrys& entries)
 {
     std::stable_sort(entries.begin(), entries.end(), [](const TBookMoveEntry& a, const TBookMoveEntry& b) {
+        if (a.Legal != b.Legal)
+            return a.Legal;
         const bool ea = a.Enable != 0, eb = b.Enable != 0;
         if (ea != eb)
             return ea;

@@ -28,7 +28,8 @@ using TBookMoveEntrys = std::vector<TBookMoveEntry>;
 // rows naming no move, and later rows of a move already listed, are left out.
 // Raises TSqliteError.
 TBookMoveEntrys ReadBookMoves(TBookFile& book, TccPosition& game);
-// The order of the book panel: enabled rows first, then the best score (stable).
+// The order of the book panel: the moves legal here first, enabled rows first among
+// them, then the best score (stable).
 void SortForPanel(TBookMoveEntrys& entries);
 // The book move among entries: the enabled row legal in game with the highest
 // score of 0 or more, the last of equal scores; 0 when there is none.

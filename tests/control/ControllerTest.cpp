@@ -1,6 +1,13 @@
 #include "TestPositions.h"
+#include "book/BookFile.h"
 #include "control/GameController.h"
+#include "db/Sqlite.h"
 #include "engine/EventWait.h"
+#include "rules/ccKeys.h"
+#include "rules/ccSquares.h"
+
+#include "FakeScreen.h"
+#include "FakeTimers.h"
 
 #include "rules/Gbk.h"
 
@@ -11,6 +18,9 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -406,6 +416,202 @@ TEST(Controller, TheAsynchronousStartReturnsAtOnceAndReportsTheEngine)
     ASSERT_TRUE(WaitUntil([&] { return controller.Game().LastIndex() == 1; }));
     EXPECT_EQ(controller.Engine()->EngineName().toStdString(), "fake");
     EXPECT_EQ(started, 1) << "starting the engine starts no new game";
+}
+
+// A book in folder: the start position answers h2e2 and holds a black move
+// (a row of another position under the same key); after h2e2 h9g7, h0g2.
+std::string WriteBook(const QTemporaryDir& folder)
+{
+    const std::string path = folder.filePath("vantor.obk").toStdString();
+    auto book = TBookFile::Create(path);
+    auto row = [](const TccPosition& p, const char* move, int score) {
+        TBookRow r;
+        r.Key = KeyText(GetBookKeys(p.m_Pieces.data(), p.m_Side).Key);
+        r.Move = MoveOf(move);
+        r.Score = score;
+        r.Win = score;
+        return r;
+    };
+    const TccPosition start;
+    book->Insert(row(start, "h2e2", 10));
+    book->Insert(row(start, "a9a8", 50));
+    book->Insert(row(PlayMoves(kStart, {"h2e2", "h9g7"}), "h0g2", 10));
+    return path;
+}
+
+std::vector<std::string> IccsOf(const TBookMoveEntrys& rows)
+{
+    std::vector<std::string> out;
+    for (const TBookMoveEntry& e : rows)
+        out.push_back(TccPosition::MoveToIccs(e.RealMove) + (e.Legal ? "" : "?"));
+    return out;
+}
+
+TEST(Controller, TheBookAnswersEveryEngineTurnAndItsRowsAreShown)
+{
+    TRig rig("on go: say bestmove b9c7\n");
+    ASSERT_TRUE(rig.Controller.OpenBooks(WriteBook(rig.Dir)).empty());
+    std::vector<std::vector<std::string>> shown;
+    QStringList captions;
+    QObject::connect(&rig.Controller, &TGameController::BookMovesChanged,
+        [&](const TBookMoveEntrys& rows, const QString& caption) {
+            shown.push_back(IccsOf(rows));
+            captions << caption;
+        });
+    rig.Controller.SetOwnBook(true);
+    rig.Controller.SetEngineRole(TEngineRole::Red);
+    ASSERT_TRUE(rig.WaitMoves(1));
+    EXPECT_EQ(rig.Controller.Game().m_MoveList[1].IccsText, "h2e2") << "the book's move, not a search";
+    EXPECT_FALSE(rig.Sent.contains("go depth 8"));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), (std::vector<std::string> {"h2e2", "a9a8?"})) << "the row of another position marked";
+    EXPECT_EQ(captions.front(), "综合开局库");
+    // The user's reply: the book answers again.
+    rig.Play("h9g7");
+    ASSERT_TRUE(rig.WaitMoves(3));
+    EXPECT_EQ(rig.Controller.Game().m_MoveList[3].IccsText, "h0g2");
+    EXPECT_FALSE(rig.Sent.contains("go depth 8"));
+    // Out of the book the engine searches.
+    rig.Play("b9c7");
+    ASSERT_TRUE(rig.WaitSent("go depth 8"));
+}
+
+TEST(Controller, TheJournalHoldsEveryMoveAndIsRewrittenAfterATakeBack)
+{
+    TRig rig("on go#1: say bestmove h9g7\non go#2: say bestmove b9c7\n");
+    EXPECT_TRUE(rig.Controller.StartFirstGame({}).empty()) << "the journal is opened as the program starts";
+    const std::string journal = rig.Controller.Document().Journal().FileName();
+    auto moves = [&journal] {
+        std::ifstream in(journal, std::ios::binary);
+        std::vector<std::string> out;
+        bool tags = true;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (tags)
+                tags = !line.empty(); // the tags end at an empty line
+            else
+                out.push_back(GbkToUtf8(line));
+        }
+        return out;
+    };
+    rig.Controller.SetEngineRole(TEngineRole::Black);
+    rig.Play("h2e2");
+    ASSERT_TRUE(rig.WaitMoves(2));
+    EXPECT_EQ(moves(), (std::vector<std::string> {"炮二平五", "马８进７"}));
+    rig.Play("h0g2");
+    ASSERT_TRUE(rig.WaitMoves(4));
+    EXPECT_EQ(moves().size(), 4u);
+    rig.Controller.Rollback();
+    EXPECT_EQ(rig.Controller.Game().LastIndex(), 2);
+    EXPECT_EQ(moves(), (std::vector<std::string> {"炮二平五", "马８进７"})) << "the whole game again";
+}
+
+TEST(Controller, TheOtherProgramsMovesWaitWithTheLinkedGameThatWaits)
+{
+    TRig rig("on go#1: sleep 400 | say bestmove h2e2\non go: say bestmove h0g2\n");
+    rig.Controller.SetEngineRole(TEngineRole::Red);
+    ASSERT_TRUE(rig.Controller.Engine()->FThinking());
+    rig.Controller.SetLink(true, TLinkMode::Automatic);
+    rig.Controller.NewGameFromConnect(PlayMoves(kStart, {"h2e2"}), 0, false, false);
+    ASSERT_TRUE(rig.Controller.LinkedGamePending());
+    EXPECT_EQ(rig.Controller.LinkedGame().LastIndex(), 1) << "moves are checked against the game that waits";
+    rig.Controller.PlayLinkedMove(SrcOf(MoveOf("h9g7")), DstOf(MoveOf("h9g7")));
+    EXPECT_EQ(rig.Controller.Game().LastIndex(), 0) << "nothing moves before the stopped search answers";
+    ASSERT_TRUE(WaitUntil([&] { return !rig.Controller.LinkedGamePending(); }));
+    ASSERT_TRUE(rig.WaitMoves(3));
+    EXPECT_EQ(rig.Controller.Game().m_MoveList[2].IccsText, "h9g7");
+    EXPECT_EQ(rig.Controller.Game().m_MoveList[3].IccsText, "h0g2") << "and the engine answers it";
+    rig.Controller.LinkLost();
+    EXPECT_FALSE(rig.Controller.LinkedGamePending());
+}
+
+// The controller linked to a board on a fake screen, red at the bottom.
+struct TLinkedRig : TRig {
+    TFakeScreen Screen;
+    TFakeTimers Timers;
+    TFakeBoard Board {30, 40};
+    TWindowId Top = 0, BoardWindow = 0;
+    TccPosition Shown;
+    std::unique_ptr<TSqliteDatabase> Schemes;
+
+    explicit TLinkedRig(const QString& rules)
+        : TRig(rules)
+    {
+        Top = Screen.Add(0, {100, 50, Board.Width() + 120, Board.Height() + 60}, "XQ Opponent - 空闲");
+        BoardWindow = Screen.Add(Top, {110, 100, Board.Width(), Board.Height()}, "");
+        Show(TccPosition());
+        Schemes = std::make_unique<TSqliteDatabase>(Dir.filePath("connect.bin").toStdString(), TSqliteDatabase::omCreate);
+        TConnStore::EnsureTable(*Schemes);
+        TConnConfig scheme;
+        scheme.proj_name = "对手";
+        scheme.title = "XQ Opponent";
+        EXPECT_TRUE(Calibrate(Screen, BoardWindow, {Board.Origin, Board.Origin}, scheme));
+        TConnStore(*Schemes).Save(scheme, "");
+        Controller.SetUpLink(Screen, Timers, Schemes.get());
+        TLinkSettings s;
+        s.SchemeName = "对手";
+        s.DelayIndex = 0;
+        s.MoveType = 1;
+        Controller.Link()->SetSettings(s);
+    }
+    ~TLinkedRig() { Controller.Link()->Disconnect(); }
+    void Show(const TccPosition& position)
+    {
+        Shown = position;
+        const std::string fen = position.GetFen();
+        Board.Paint(Screen, BoardWindow, CodesFromPlacement(fen.substr(0, fen.find(' '))));
+    }
+    void Play(const char* move)
+    {
+        TccPosition next = Shown;
+        next.AppendMove(MoveOf(move));
+        Show(next);
+    }
+    void Scan() { Timers.Advance(TConnector::DefaultScanInterval + TConnector::ConfirmDelay); }
+    // The squares clicked over there, two clicks (press, release) per square.
+    std::vector<int> ClickedSquares() const
+    {
+        std::vector<int> squares;
+        const auto& points = Controller.Link()->Connector().ClickPoints();
+        for (size_t i = 0; i < Screen.Clicks.size(); i += 2)
+            for (int cell = 0; cell < 90; ++cell)
+                if (points[static_cast<size_t>(cell)] == Screen.Clicks[i].Point)
+                    squares.push_back(IndexToSquare(cell));
+        return squares;
+    }
+};
+
+TEST(Controller, EveryMoveOfOurSideReachesTheLinkedProgramWhateverChoseIt)
+{
+    TLinkedRig rig("on go: sleep 3000 | say bestmove i0h0\n");
+    ASSERT_TRUE(rig.Controller.OpenBooks(WriteBook(rig.Dir)).empty());
+    TBookMoveEntrys rows;
+    QObject::connect(&rig.Controller, &TGameController::BookMovesChanged,
+        [&](const TBookMoveEntrys& r, const QString&) { rows = r; });
+    rig.Controller.SetOwnBook(true);
+    ASSERT_EQ(rig.Controller.Link()->Connect(0), "");
+    ASSERT_EQ(rig.Controller.EngineRole(), TEngineRole::Red);
+    // The book's move, played here, is clicked over there.
+    ASSERT_TRUE(WaitUntil([&] { return rig.Screen.Clicks.size() == 4; }));
+    EXPECT_EQ(rig.ClickedSquares(), (std::vector<int> {SrcOf(MoveOf("h2e2")), DstOf(MoveOf("h2e2"))}));
+    rig.Play("h2e2");
+    rig.Scan();
+    // The other program answers; the engine searches (no book of its own now) and
+    // the user plays the book panel's row instead: that move goes over there too.
+    rig.Controller.SetOwnBook(false);
+    rig.Play("h9g7");
+    rig.Scan();
+    ASSERT_EQ(rig.Controller.Game().LastIndex(), 2);
+    ASSERT_TRUE(rig.WaitSent("go depth 8"));
+    ASSERT_EQ(IccsOf(rows), std::vector<std::string> {"h0g2"});
+    rig.Controller.PlayBookMove(rows[0]);
+    EXPECT_EQ(rig.Controller.Game().LastIndex(), 3);
+    ASSERT_EQ(rig.Screen.Clicks.size(), 8u);
+    EXPECT_EQ(rig.ClickedSquares().back(), DstOf(MoveOf("h0g2")));
+    // A row played on the other program's turn is refused: its user plays that side there.
+    rig.Controller.PlayBookMove(rows[0]);
+    EXPECT_EQ(rig.Controller.Game().LastIndex(), 3);
 }
 
 TEST(EngineProgram, AbsoluteBesideTheProgramOrOnThePath)

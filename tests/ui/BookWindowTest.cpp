@@ -377,6 +377,38 @@ TEST_F(BookWindow, ADoubleClickPlaysTheRowsMoveUnlessItMustNot)
     EXPECT_TRUE(Prompt.Boxes.isEmpty()) << Prompt.Boxes.join('|').toStdString();
 }
 
+TEST_F(BookWindow, AnEditedRowTakesItsPlaceAtOnceAndAnotherPositionsRowCanBeDeleted)
+{
+    MakeBook();
+    {
+        // A row stored under the start position's key whose move is black's: no move here.
+        TBookFile book(BookPath());
+        book.Insert(Row(OwnKey(TccPosition()), "a9a8", 99, 1));
+    }
+    MakeWindow();
+    TBookPanel* panel = Panel();
+    ASSERT_EQ(Column(panel, TBookPanel::colMove), (QStringList {"马八进七", "炮二平五", "炮八平五", "a9a8"}));
+    const QTableWidgetItem* foreign = panel->Table()->item(3, TBookPanel::colMove);
+    EXPECT_EQ(foreign->foreground().color(), QColor(Qt::gray)) << "shown, and marked as no move here";
+    EXPECT_FALSE(foreign->toolTip().isEmpty());
+    EXPECT_TRUE(panel->Table()->item(0, TBookPanel::colMove)->toolTip().isEmpty());
+    // It is never played.
+    DoubleClick(3);
+    EXPECT_EQ(Controller().Game().LastIndex(), 0);
+    // 炮二平五 edited to the best score: first at once, not at the next move.
+    Prompt.ScoreAnswer = 99;
+    Prompt.EnableAnswer = 1;
+    panel->Table()->setCurrentCell(1, 0);
+    panel->EditAction()->trigger();
+    EXPECT_EQ(Column(panel, TBookPanel::colMove), (QStringList {"炮二平五", "马八进七", "炮八平五", "a9a8"}));
+    EXPECT_EQ(Cell(panel, 0, TBookPanel::colScore), "99");
+    // The foreign row can be reached and deleted.
+    panel->Table()->setCurrentCell(3, 0);
+    panel->DeleteAction()->trigger();
+    EXPECT_EQ(Prompt.Questions.back(), "提示信息: 确定要删除开局库着法 <a9a8> 吗?");
+    EXPECT_EQ(Column(panel, TBookPanel::colMove), (QStringList {"炮二平五", "马八进七", "炮八平五"}));
+}
+
 TEST_F(BookWindow, ThePopupMenuEditsAndDeletesTheFocusedRow)
 {
     MakeBook();

@@ -1036,6 +1036,25 @@ TEST_F(MainWindowAlone, ToolbarCaptionsShowOnlyWhereTheyFitAndNothingOverflows)
     }
 }
 
+TEST_F(MainWindowAlone, ANarrowWindowKeepsTheMoveCounterOnItsButton)
+{
+    MakeWindow();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    QToolBar* record = Form->ToolBars()[1];
+    auto* counter = qobject_cast<QToolButton*>(record->widgetForAction(Form->Action(actGotoMove)));
+    ASSERT_NE(counter, nullptr);
+    for (int width : {800, 1280, 800}) {
+        SCOPED_TRACE(width);
+        Form->resize(width, 800);
+        QCoreApplication::processEvents();
+        const bool narrow = record->toolButtonStyle() == Qt::ToolButtonIconOnly;
+        EXPECT_EQ(narrow, width == 800) << "the captions go where there is no room for them";
+        EXPECT_EQ(counter->toolButtonStyle(), Qt::ToolButtonTextBesideIcon) << "the counter stays";
+        EXPECT_EQ(counter->text(), "000/000");
+    }
+}
+
 TEST_F(MainWindowAlone, TheEditedPositionStartsANewGameAndARefusedOneIsTold)
 {
     MakeWindow();
@@ -1371,6 +1390,12 @@ TEST_F(MainWindowLinked, AutomaticModeHandsMovesBothWays)
     ASSERT_EQ(c.Game().LastIndex(), 2);
     EXPECT_EQ(c.Game().m_MoveList[2].SrcSq * 256 + c.Game().m_MoveList[2].DstSq, reply);
     EXPECT_TRUE(WaitUntil([&] { return Screen.Clicks.size() == 8; })) << "the engine answered into the other board";
+    // Taking back here would leave the other board three plies on: not while linked.
+    ASSERT_TRUE(WaitUntil([&] { return c.Mode() == TGameMode::Idle; }));
+    EXPECT_EQ(c.Game().LastIndex(), 3);
+    EXPECT_FALSE(Form->Action(actRollback)->isEnabled());
+    c.Rollback();
+    EXPECT_EQ(c.Game().LastIndex(), 3);
     Link().Disconnect();
     EXPECT_FALSE(Link().Linked());
     EXPECT_TRUE(Form->ConnectButton()->isEnabled());
