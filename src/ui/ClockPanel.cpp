@@ -2,33 +2,24 @@
 
 #include "board/ccTimeBoard.h"
 #include "control/GameClocks.h"
-#include "rules/StringTable.h"
 #include "ui/Prompt.h"
+#include "ui/UiText.h"
 
 #include <QGridLayout>
 #include <QMenu>
 
-namespace {
-
-QString Str(int id)
-{
-    return QString::fromUtf8(LoadStr(id));
-}
-
-} // namespace
-
 TClockPanel::TClockPanel(TGameClocks& clocks, IPrompt* prompt, QWidget* parent)
-    : QDockWidget(Str(3000), parent)
+    : QDockWidget(UiText(3000), parent)
     , m_Clocks(clocks)
     , m_Prompt(prompt)
 {
     setObjectName(QStringLiteral("dxdpTimer"));
     m_TimeBoard = new TccTimeBoard;
-    m_TimeBoard->RedLabel = Str(3001);
-    m_TimeBoard->BlackLabel = Str(3002);
-    m_TimeBoard->UsedLabel = Str(3003);
-    m_TimeBoard->LeftLabel = Str(3004);
-    m_TimeBoard->MoveLabel = Str(3005);
+    m_TimeBoard->RedLabel = UiText(3001);
+    m_TimeBoard->BlackLabel = UiText(3002);
+    m_TimeBoard->UsedLabel = UiText(3003);
+    m_TimeBoard->LeftLabel = UiText(3004);
+    m_TimeBoard->MoveLabel = UiText(3005);
     m_Menu = new QMenu(this);
     m_Menu->addAction(QStringLiteral("调整剩余时间"), this, &TClockPanel::AdjustLeftTime);
     m_TimeBoard->SetPopupMenu(m_Menu);

@@ -2,7 +2,7 @@
 
 #include "records/Pgn.h"
 #include "rules/Gbk.h"
-#include "rules/StringTable.h"
+#include "ui/UiText.h"
 
 #include <algorithm>
 
@@ -254,7 +254,7 @@ void TfrmEditQipuInfo::btnOkClick()
 TfrmGameList::TfrmGameList(const QString& file, const std::vector<TPgnGameSummary>& games, QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(QString::fromUtf8(LoadStr(7010)) + QStringLiteral(" - ") + file);
+    setWindowTitle(UiText(7010) + QStringLiteral(" - ") + file);
     auto* layout = new QVBoxLayout(this);
     Games = new QTableWidget(static_cast<int>(games.size()), 7);
     Games->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("红方"), QStringLiteral("黑方"),
@@ -303,7 +303,7 @@ int TfrmGameList::Chosen() const
 TfrmEditBookMove::TfrmEditBookMove(const TBookMoveEntry& entry, bool adding, QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(adding ? QString::fromUtf8(LoadStr(928)) : QStringLiteral("修改开局库着法"));
+    setWindowTitle(adding ? UiText(txtAddBookMove) : QStringLiteral("修改开局库着法"));
     auto* layout = new QVBoxLayout(this);
     auto* tabs = new QTabWidget;
     auto* page = new QWidget;

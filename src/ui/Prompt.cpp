@@ -1,8 +1,8 @@
 #include "ui/Prompt.h"
 
 #include "board/frmEditPosition.h"
-#include "rules/StringTable.h"
 #include "ui/Dialogs.h"
+#include "ui/UiText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,7 +20,7 @@ QWidget* TMessageBoxPrompt::Owner() const
 
 void TMessageBoxPrompt::ErrorBox(const QString& text)
 {
-    QMessageBox::critical(Owner(), QString::fromUtf8(LoadStr(900)), text);
+    QMessageBox::critical(Owner(), UiText(txtAppTitle), text);
 }
 
 void TMessageBoxPrompt::Information(const QString& title, const QString& text)

@@ -2,8 +2,8 @@
 
 #include "records/PgnWriter.h"
 #include "rules/Gbk.h"
-#include "rules/StringTable.h"
 #include "rules/ccPosition.h"
+#include "ui/UiText.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -28,7 +28,7 @@ TRecordPanel::TRecordPanel(QWidget* parent)
     m_QipuGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_QipuGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int r = 0; r < 3; ++r) {
-        m_QipuGrid->setItem(r, 0, new QTableWidgetItem(QString::fromUtf8(LoadStr(6050 + r))));
+        m_QipuGrid->setItem(r, 0, new QTableWidgetItem(UiText(6050 + r)));
         m_QipuGrid->setItem(r, 1, new QTableWidgetItem);
     }
     // Exactly the header and the three rows, inside the frame.

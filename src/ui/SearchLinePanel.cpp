@@ -2,8 +2,8 @@
 
 #include "board/ccBoard.h"
 #include "rules/Gbk.h"
-#include "rules/StringTable.h"
 #include "search/PvReplay.h"
+#include "ui/UiText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,11 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-QString Str(int id)
-{
-    return QString::fromUtf8(LoadStr(id));
-}
 
 enum { colType, colDepth, colScore, colTime, colVariation, colCount };
 
@@ -133,7 +128,7 @@ void TSearchLinePanel::AddLine(TGameMode mode, const TPvLine& line, const QStrin
 {
     m_Rows.insert(m_Rows.begin(), TRow {line, fen});
     m_Table->insertRow(0);
-    const QString cells[colCount] = {Str(6038 + static_cast<int>(mode)),
+    const QString cells[colCount] = {UiText(6038 + static_cast<int>(mode)),
         QString::number(line.Depth == 64 ? 0 : line.Depth), QString::fromStdString(ScoreText(line)),
         QString::fromStdString(TimeText(line)), QString::fromStdString(GbkToUtf8(line.Variation))};
     for (int col = 0; col < colCount; ++col) {
@@ -175,7 +170,7 @@ void TSearchLinePanel::PrepareMenu()
 // The replay
 
 TPvReplayPanel::TPvReplayPanel(TccResource* resource, QWidget* parent)
-    : QDockWidget(Str(921), parent)
+    : QDockWidget(UiText(921), parent)
 {
     setObjectName(QStringLiteral("dxdpPvReplay"));
     auto* content = new QWidget;
@@ -187,7 +182,7 @@ TPvReplayPanel::TPvReplayPanel(TccResource* resource, QWidget* parent)
     m_Board->SetChessResource(resource);
     // The move list: the move number beside every second entry, then the move.
     m_Moves = new QTableWidget(0, 2);
-    m_Moves->setHorizontalHeaderLabels({Str(922), Str(923)});
+    m_Moves->setHorizontalHeaderLabels({UiText(922), UiText(923)});
     m_Moves->verticalHeader()->hide();
     m_Moves->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_Moves->setSelectionBehavior(QAbstractItemView::SelectRows);
