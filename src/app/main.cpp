@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         } catch (const std::exception& e) {
             prompt.ErrorBox(QString::fromStdString(e.what()));
         }
-        state.YtAuto = settings.YtAuto;
+        state.Link.Arena = settings.YtAuto;
         state.BookAuto = settings.BookAuto;
         // The link with another program on this display (outliving the window
         // that uses it); its errors go to the error box.
@@ -90,7 +90,7 @@ int main(int argc, char** argv)
         // The window's state when it closes: the two settings for the
         // write-back, the rest into the store.
         QObject::connect(&frmMain, &TfrmMain::StateToStore, &app, [&](const TWindowState& closing) {
-            settings.YtAuto = closing.YtAuto;
+            settings.YtAuto = closing.Link.Arena;
             settings.BookAuto = closing.BookAuto;
             try {
                 store.Save(closing);

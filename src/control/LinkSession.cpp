@@ -65,32 +65,31 @@ void TLinkSession::SetSettings(const TLinkSettings& settings)
     ReloadSchemes(); // chooses the named scheme, and tells of the change
 }
 
+void TLinkSession::Change(const std::function<void(TLinkSettings&)>& change)
+{
+    TLinkSettings settings = m_Settings;
+    change(settings);
+    SetSettings(settings);
+}
+
 void TLinkSession::SetScanIndex(int index)
 {
-    TLinkSettings s = m_Settings;
-    s.ScanIndex = index;
-    SetSettings(s);
+    Change([index](TLinkSettings& s) { s.ScanIndex = index; });
 }
 
 void TLinkSession::SetDelayIndex(int index)
 {
-    TLinkSettings s = m_Settings;
-    s.DelayIndex = index;
-    SetSettings(s);
+    Change([index](TLinkSettings& s) { s.DelayIndex = index; });
 }
 
 void TLinkSession::SetMoveType(int type)
 {
-    TLinkSettings s = m_Settings;
-    s.MoveType = type;
-    SetSettings(s);
+    Change([type](TLinkSettings& s) { s.MoveType = type; });
 }
 
 void TLinkSession::SetArena(bool on)
 {
-    TLinkSettings s = m_Settings;
-    s.Arena = on;
-    SetSettings(s);
+    Change([on](TLinkSettings& s) { s.Arena = on; });
 }
 
 void TLinkSession::SetAutoRefresh(bool on)

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "control/LinkSettings.h"
 #include "search/EngineLevel.h"
 
 #include <string>
 
 // The main window's state across runs, with its defaults: what a first start
-// shows. The window store (config2.bin) keeps all of it but YtAuto and
+// shows. The window store (config2.bin) keeps all of it but Link.Arena and
 // BookAuto, which live in the settings file; the program moves those two
 // between the file and this struct. Texts are UTF-8.
 struct TWindowState {
@@ -26,14 +27,15 @@ struct TWindowState {
     bool OwnBook = true;
     bool BookAuto = false; // "自动开局库" (settings file)
     TEngineLevel Level;
-    // The link: index of 2, 5, 10, 20 scans a second; of no delay, 0.5 s,
-    // 1 s, 2 s; the click style 0 YT, 1 QQ, 2 BF; the scheme's name (blanks
-    // trimmed when stored and when read); "自动打擂" (settings file).
-    int ScanFrequency = 1;
-    int MoveDelay = 1;
-    int MoveType = 0;
-    std::string SchemeName;
-    bool YtAuto = true;
+    // The link: its scan rate, move delay and click style, the scheme's name
+    // (blanks trimmed when stored and when read), and "自动打擂" (settings
+    // file, on unless it says otherwise). Its mode is not kept: a run starts
+    // in "自动模式" with "自动刷新" on.
+    TLinkSettings Link = [] {
+        TLinkSettings link;
+        link.Arena = true;
+        return link;
+    }();
     // The bars and docks as the window saves them, and its normal geometry
     // (bytes of the toolkit's own; empty when none).
     std::string BarLayout, DockLayout;

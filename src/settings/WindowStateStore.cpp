@@ -50,8 +50,16 @@ template <auto Field, int Low, int High> constexpr TLocationField Choice(int row
         [](TWindowState& s, int v) { s.*Field = v >= Low && v <= High ? v : TWindowState().*Field; }};
 }
 
+// A choice of the link's settings from Low to High; anything else gives the field's default.
+template <auto Field, int Low, int High> constexpr TLocationField LinkChoice(int row, int column, const char* name)
+{
+    return {row, column, name, [](const TWindowState& s) { return s.Link.*Field; },
+        [](TWindowState& s, int v) { s.Link.*Field = v >= Low && v <= High ? v : TWindowState().Link.*Field; }};
+}
+
 using S = TWindowState;
 using L = TEngineLevel;
+using K = TLinkSettings;
 
 constexpr TLocationField kFields[] = {
     Kept<&S::WindowLeft>(1001, 1, "WindowLeft"),
@@ -84,9 +92,9 @@ constexpr TLocationField kFields[] = {
     LevelKept<&L::Increment>(3001, 6, "Level.Increment"),
     LevelKept<&L::OperationTime>(3001, 7, "Level.OperationTime"),
     LevelKept<&L::TimeOut>(3001, 8, "Level.TimeOut"),
-    Choice<&S::ScanFrequency, 0, 3>(5001, 1, "ScanFrequency"),
-    Choice<&S::MoveDelay, 0, 3>(5001, 2, "MoveDelay"),
-    Choice<&S::MoveType, 0, 2>(5001, 3, "MoveType"),
+    LinkChoice<&K::ScanIndex, 0, 3>(5001, 1, "ScanFrequency"),
+    LinkChoice<&K::DelayIndex, 0, 3>(5001, 2, "MoveDelay"),
+    LinkChoice<&K::MoveType, 0, 2>(5001, 3, "MoveType"),
 };
 
 constexpr const char* kColumnParams[] = {":int1", ":int2", ":int3", ":int4", ":int5", ":int6", ":int7", ":int8"};
@@ -175,7 +183,7 @@ void TWindowStateStore::Read(TWindowState& state)
                 if (field.Row == id && !row.IsNull(field.Column - 1))
                     field.Set(state, static_cast<int>(row.Int(field.Column - 1)));
             if (id == kSchemeRow)
-                state.SchemeName = TrimBlanks(row.Text(8));
+                state.Link.SchemeName = TrimBlanks(row.Text(8));
         }
         row.Reset();
     }
@@ -205,7 +213,7 @@ void TWindowStateStore::Save(const TWindowState& state)
             else
                 row.BindNull(kColumnParams[c]);
         if (id == kSchemeRow)
-            row.Bind(":string1", TrimBlanks(state.SchemeName));
+            row.Bind(":string1", TrimBlanks(state.Link.SchemeName));
         else
             row.BindNull(":string1");
         row.Run();

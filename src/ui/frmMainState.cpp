@@ -80,15 +80,8 @@ void TfrmMain::ApplyState(const TWindowState& state)
     m_Controller.SetBookAuto(state.BookAuto);
     m_View->SetPlaySound(state.MoveSound);
     m_View->SetAlwaysOnTop(state.AlwaysOnTop);
-    if (TLinkSession* link = Link()) {
-        TLinkSettings settings = link->Settings();
-        settings.ScanIndex = state.ScanFrequency;
-        settings.DelayIndex = state.MoveDelay;
-        settings.MoveType = state.MoveType;
-        settings.SchemeName = state.SchemeName;
-        settings.Arena = state.YtAuto;
-        link->SetSettings(settings);
-    }
+    if (TLinkSession* link = Link())
+        link->SetSettings(state.Link);
     if (!state.SetAside.empty())
         statusBar()->showMessage(QStringLiteral("配置文件已损坏，已改名为 %1，本次使用默认设置。")
                                      .arg(QString::fromStdString(state.SetAside)),
@@ -122,14 +115,8 @@ TWindowState TfrmMain::State() const
     state.OwnBook = Action(actOwnBook)->isChecked();
     state.BookAuto = Action(actAutoBook)->isChecked();
     state.Level = m_Level;
-    if (const TLinkSession* link = Link()) {
-        const TLinkSettings& settings = link->Settings();
-        state.ScanFrequency = settings.ScanIndex;
-        state.MoveDelay = settings.DelayIndex;
-        state.MoveType = settings.MoveType;
-        state.SchemeName = settings.SchemeName;
-        state.YtAuto = settings.Arena;
-    }
+    if (const TLinkSession* link = Link())
+        state.Link = link->Settings();
     state.BarLayout = saveState(kLayoutVersion).toStdString();
     state.DockLayout = saveGeometry().toStdString();
     return state;

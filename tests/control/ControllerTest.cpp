@@ -6,8 +6,7 @@
 #include "rules/ccKeys.h"
 #include "rules/ccSquares.h"
 
-#include "FakeScreen.h"
-#include "FakeTimers.h"
+#include "FakeOpponent.h"
 
 #include "rules/Gbk.h"
 
@@ -453,8 +452,8 @@ TEST(Controller, TheBookAnswersEveryEngineTurnAndItsRowsAreShown)
     ASSERT_TRUE(rig.Controller.OpenBooks(WriteBook(rig.Dir)).empty());
     std::vector<std::vector<std::string>> shown;
     QStringList captions;
-    QObject::connect(&rig.Controller, &TGameController::BookMovesChanged,
-        [&](const TBookMoveEntrys& rows, const QString& caption) {
+    QObject::connect(
+        &rig.Controller, &TGameController::BookMovesChanged, [&](const TBookMoveEntrys& rows, const QString& caption) {
             shown.push_back(IccsOf(rows));
             captions << caption;
         });
@@ -527,27 +526,13 @@ TEST(Controller, TheOtherProgramsMovesWaitWithTheLinkedGameThatWaits)
 }
 
 // The controller linked to a board on a fake screen, red at the bottom.
-struct TLinkedRig : TRig {
-    TFakeScreen Screen;
-    TFakeTimers Timers;
-    TFakeBoard Board {30, 40};
-    TWindowId Top = 0, BoardWindow = 0;
-    TccPosition Shown;
+struct TLinkedRig : TFakeOpponent, TRig {
     std::unique_ptr<TSqliteDatabase> Schemes;
 
     explicit TLinkedRig(const QString& rules)
         : TRig(rules)
+        , Schemes(MakeSchemes(Dir.filePath("connect.bin").toStdString()))
     {
-        Top = Screen.Add(0, {100, 50, Board.Width() + 120, Board.Height() + 60}, "XQ Opponent - 空闲");
-        BoardWindow = Screen.Add(Top, {110, 100, Board.Width(), Board.Height()}, "");
-        Show(TccPosition());
-        Schemes = std::make_unique<TSqliteDatabase>(Dir.filePath("connect.bin").toStdString(), TSqliteDatabase::omCreate);
-        TConnStore::EnsureTable(*Schemes);
-        TConnConfig scheme;
-        scheme.proj_name = "对手";
-        scheme.title = "XQ Opponent";
-        EXPECT_TRUE(Calibrate(Screen, BoardWindow, {Board.Origin, Board.Origin}, scheme));
-        TConnStore(*Schemes).Save(scheme, "");
         Controller.SetUpLink(Screen, Timers, Schemes.get());
         TLinkSettings s;
         s.SchemeName = "对手";
@@ -556,19 +541,7 @@ struct TLinkedRig : TRig {
         Controller.Link()->SetSettings(s);
     }
     ~TLinkedRig() { Controller.Link()->Disconnect(); }
-    void Show(const TccPosition& position)
-    {
-        Shown = position;
-        const std::string fen = position.GetFen();
-        Board.Paint(Screen, BoardWindow, CodesFromPlacement(fen.substr(0, fen.find(' '))));
-    }
-    void Play(const char* move)
-    {
-        TccPosition next = Shown;
-        next.AppendMove(MoveOf(move));
-        Show(next);
-    }
-    void Scan() { Timers.Advance(TConnector::DefaultScanInterval + TConnector::ConfirmDelay); }
+    using TFakeOpponent::Play;
     // The squares clicked over there, two clicks (press, release) per square.
     std::vector<int> ClickedSquares() const
     {
@@ -595,12 +568,12 @@ TEST(Controller, EveryMoveOfOurSideReachesTheLinkedProgramWhateverChoseIt)
     // The book's move, played here, is clicked over there.
     ASSERT_TRUE(WaitUntil([&] { return rig.Screen.Clicks.size() == 4; }));
     EXPECT_EQ(rig.ClickedSquares(), (std::vector<int> {SrcOf(MoveOf("h2e2")), DstOf(MoveOf("h2e2"))}));
-    rig.Play("h2e2");
+    rig.Play(MoveOf("h2e2"));
     rig.Scan();
     // The other program answers; the engine searches (no book of its own now) and
     // the user plays the book panel's row instead: that move goes over there too.
     rig.Controller.SetOwnBook(false);
-    rig.Play("h9g7");
+    rig.Play(MoveOf("h9g7"));
     rig.Scan();
     ASSERT_EQ(rig.Controller.Game().LastIndex(), 2);
     ASSERT_TRUE(rig.WaitSent("go depth 8"));

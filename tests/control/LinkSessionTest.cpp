@@ -5,8 +5,7 @@
 #include "rules/StringTable.h"
 #include "rules/ccSquares.h"
 
-#include "FakeScreen.h"
-#include "FakeTimers.h"
+#include "FakeOpponent.h"
 #include "TempDir.h"
 #include "TestPositions.h"
 
@@ -38,8 +37,8 @@ struct TFakeGame : ILinkedGame {
     void SetLink(bool linked, TLinkMode mode) override
     {
         Mode = linked ? mode : TLinkMode::None;
-        Calls.push_back(std::string(linked ? "link up " : "link down ")
-            + (mode == TLinkMode::Manual ? "manual" : "automatic"));
+        Calls.push_back(
+            std::string(linked ? "link up " : "link down ") + (mode == TLinkMode::Manual ? "manual" : "automatic"));
     }
     void NewGameFromConnect(const TccPosition& game, int bottomSide, bool sendNewGame, bool resetClocks) override
     {
@@ -63,47 +62,12 @@ struct TFakeGame : ILinkedGame {
     void PutJournalAside() override { Calls.push_back("journal aside"); }
 };
 
-const std::string kStartPlacement = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR";
-
-struct LinkSession : ::testing::Test {
+struct LinkSession : TFakeOpponent, ::testing::Test {
     TTempDir Dir;
-    TFakeScreen Screen;
-    TFakeTimers Timers;
-    TFakeBoard Board {30, 40};
-    TWindowId Top = 0, BoardWindow = 0;
-    TccPosition Shown; // what the other board shows
-    std::unique_ptr<TSqliteDatabase> Schemes;
+    std::unique_ptr<TSqliteDatabase> Schemes = MakeSchemes(Dir.File("connect.bin"));
     TFakeGame Game;
-    std::unique_ptr<TLinkSession> Session;
+    std::unique_ptr<TLinkSession> Session = std::make_unique<TLinkSession>(Game, Screen, Timers, Schemes.get());
 
-    void SetUp() override
-    {
-        Top = Screen.Add(0, {100, 50, Board.Width() + 120, Board.Height() + 60}, "XQ Opponent - 空闲");
-        BoardWindow = Screen.Add(Top, {110, 100, Board.Width(), Board.Height()}, "");
-        Show(TccPosition());
-        Schemes = std::make_unique<TSqliteDatabase>(Dir.File("connect.bin"), TSqliteDatabase::omCreate);
-        TConnStore::EnsureTable(*Schemes);
-        TConnConfig scheme;
-        scheme.proj_name = "对手";
-        scheme.title = "XQ Opponent";
-        ASSERT_TRUE(Calibrate(Screen, BoardWindow, {Board.Origin, Board.Origin}, scheme));
-        TConnStore(*Schemes).Save(scheme, "");
-        Session = std::make_unique<TLinkSession>(Game, Screen, Timers, Schemes.get());
-    }
-    void TearDown() override { Session.reset(); }
-    void Show(const TccPosition& position)
-    {
-        Shown = position;
-        const std::string fen = position.GetFen();
-        Board.Paint(Screen, BoardWindow, CodesFromPlacement(fen.substr(0, fen.find(' '))));
-    }
-    void Play(const char* move)
-    {
-        TccPosition next = Shown;
-        next.AppendMove(MoveOf(move));
-        Show(next);
-    }
-    void Scan() { Timers.Advance(TConnector::DefaultScanInterval + TConnector::ConfirmDelay); }
     // The stored scheme, no move delay, posted clicks.
     void UseScheme(TLinkMode mode = TLinkMode::Automatic)
     {
@@ -165,20 +129,18 @@ TEST_F(LinkSession, AnAutomaticLinkPlaysOnlyTheOtherSidesLegalMoves)
     Game.Calls.clear();
     // Our own move made over there (as our clicks do) is nothing new.
     Game.Game.AppendMove(MoveOf("h2e2"));
-    Play("h2e2");
+    Play(MoveOf("h2e2"));
     Scan();
     EXPECT_TRUE(Game.Calls.empty());
-    Play("h9g7");
+    Play(MoveOf("h9g7"));
     Scan();
     EXPECT_EQ(Game.Calls, std::vector<std::string> {"play h9g7"});
     // A move no rule allows: an error, and nothing is played.
     Game.Calls.clear();
     Game.Game.AppendMove(MoveOf("h0g2"));
-    Play("h0g2");
+    Play(MoveOf("h0g2"));
     Scan();
-    TccPosition wrong = Shown;
-    wrong.AppendMove(MoveOf("a9a5")); // the rook jumps its own pawn
-    Show(wrong);
+    Play(MoveOf("a9a5")); // the rook jumps its own pawn
     EXPECT_THROW(Scan(), std::runtime_error);
     EXPECT_TRUE(Game.Calls.empty());
     EXPECT_THROW(Session->SyncBoard(), std::runtime_error) << "an automatic link follows by itself";
@@ -193,11 +155,11 @@ TEST_F(LinkSession, AManualLinkFollowsWithAutoRefreshOrOnRequest)
     Scan();
     ASSERT_EQ(Game.Role, TEngineRole::Analysis);
     Game.Calls.clear();
-    Play("h2e2");
+    Play(MoveOf("h2e2"));
     Scan();
     EXPECT_EQ(Game.Calls, std::vector<std::string> {"new game 1"}) << "自动刷新: the game as it stands, clocks kept";
     Session->SetAutoRefresh(false);
-    Play("h9g7");
+    Play(MoveOf("h9g7"));
     Scan();
     EXPECT_EQ(Game.Calls.size(), 1u);
     Session->SyncBoard();
@@ -260,13 +222,13 @@ TEST_F(LinkSession, ANewGameOverThereAndAVanishedWindow)
     ASSERT_EQ(Session->Connect(0), "");
     Scan();
     Game.Game.AppendMove(MoveOf("h2e2"));
-    Play("h2e2");
+    Play(MoveOf("h2e2"));
     Scan();
-    Play("h9g7");
+    Play(MoveOf("h9g7"));
     Scan();
     // The other program starts a new game: the old one is put aside, the new one taken.
     Game.Calls.clear();
-    Show(TccPosition());
+    Show(InitialPlacement);
     Scan();
     EXPECT_EQ(Game.Calls, (std::vector<std::string> {"journal aside", "new game 0 new clocks"}));
     int changes = 0;

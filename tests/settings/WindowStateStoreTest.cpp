@@ -56,9 +56,9 @@ TEST(WindowStateStore, AFirstStartHasTheDefaultsAndMakesTheFiles)
         EXPECT_TRUE(state.SetAside.empty());
         EXPECT_TRUE(state.OwnBook);
         EXPECT_FALSE(state.MoveSound);
-        EXPECT_EQ(state.ScanFrequency, 1);
-        EXPECT_EQ(state.MoveDelay, 1);
-        EXPECT_EQ(state.MoveType, 0);
+        EXPECT_EQ(state.Link.ScanIndex, 1);
+        EXPECT_EQ(state.Link.DelayIndex, 1);
+        EXPECT_EQ(state.Link.MoveType, 0);
         EXPECT_EQ(state.WindowWidth, 780);
         EXPECT_EQ(state.WindowHeight, 540);
         EXPECT_TRUE(std::filesystem::exists(files.WindowStateFile()));
@@ -100,7 +100,7 @@ TEST(WindowStateStore, TheStateComesBackAsItWasStored)
         s.Level.LevelType = 2, s.Level.Depth = 13, s.Level.SecPerMove = 9, s.Level.MinPerGame = 25;
         s.Level.Increment = 4, s.Level.OperationTime = 2, s.Level.TimeOut = 30;
         s.Level.SetByoyomi(45);
-        s.ScanFrequency = 3, s.MoveDelay = 0, s.MoveType = 2, s.SchemeName = "  天天象棋  ";
+        s.Link.ScanIndex = 3, s.Link.DelayIndex = 0, s.Link.MoveType = 2, s.Link.SchemeName = "  天天象棋  ";
         s.BarLayout = std::string("\x00\x01\xFF"
                                   "bars",
             7);
@@ -137,10 +137,10 @@ TEST(WindowStateStore, TheStateComesBackAsItWasStored)
     EXPECT_EQ(s.Level.TimeOut, 30);
     EXPECT_EQ(s.Level.Byoyomi, 45);
     EXPECT_EQ(s.Level.ByoyomiThreshold, 45 * 6000) << "derived on reading";
-    EXPECT_EQ(s.ScanFrequency, 3);
-    EXPECT_EQ(s.MoveDelay, 0);
-    EXPECT_EQ(s.MoveType, 2);
-    EXPECT_EQ(s.SchemeName, "天天象棋") << "blanks trimmed";
+    EXPECT_EQ(s.Link.ScanIndex, 3);
+    EXPECT_EQ(s.Link.DelayIndex, 0);
+    EXPECT_EQ(s.Link.MoveType, 2);
+    EXPECT_EQ(s.Link.SchemeName, "天天象棋") << "blanks trimmed";
 }
 
 TEST(WindowStateStore, TheSchemeNameIsStoredAndReadWithoutItsBlanks)
@@ -158,12 +158,12 @@ TEST(WindowStateStore, TheSchemeNameIsStoredAndReadWithoutItsBlanks)
     };
     for (const TCase& c : cases) {
         const TTempDir dir;
-        StoreOnce(dir, [&](TWindowState& s) { s.SchemeName = c.Stored; });
+        StoreOnce(dir, [&](TWindowState& s) { s.Link.SchemeName = c.Stored; });
         TSqliteDatabase db(Files(dir).WindowStateFile().string(), TSqliteDatabase::omReadOnly);
         TSqliteStatement text = db.Prepare("select string1 from location where id = 5001");
         ASSERT_TRUE(text.Step());
         EXPECT_EQ(text.Text(0), c.Read) << "written trimmed: " << c.Stored;
-        EXPECT_EQ(ReadBack(dir).SchemeName, c.Read) << c.Stored;
+        EXPECT_EQ(ReadBack(dir).Link.SchemeName, c.Read) << c.Stored;
     }
 }
 
@@ -302,12 +302,12 @@ TEST(WindowStateStore, StoredValuesNoWindowCanShowFallBackToTheDefaults)
             [](const TWindowState& s) { return s.Background; }, 4, 0},
         {"window state", [](TWindowState& s, int v) { s.WindowState = v; },
             [](const TWindowState& s) { return s.WindowState; }, 9, 0},
-        {"scan frequency", [](TWindowState& s, int v) { s.ScanFrequency = v; },
-            [](const TWindowState& s) { return s.ScanFrequency; }, 4, 1},
-        {"move delay", [](TWindowState& s, int v) { s.MoveDelay = v; },
-            [](const TWindowState& s) { return s.MoveDelay; }, -2, 1},
-        {"move type", [](TWindowState& s, int v) { s.MoveType = v; }, [](const TWindowState& s) { return s.MoveType; },
-            3, 0},
+        {"scan frequency", [](TWindowState& s, int v) { s.Link.ScanIndex = v; },
+            [](const TWindowState& s) { return s.Link.ScanIndex; }, 4, 1},
+        {"move delay", [](TWindowState& s, int v) { s.Link.DelayIndex = v; },
+            [](const TWindowState& s) { return s.Link.DelayIndex; }, -2, 1},
+        {"move type", [](TWindowState& s, int v) { s.Link.MoveType = v; },
+            [](const TWindowState& s) { return s.Link.MoveType; }, 3, 0},
         {"level type", [](TWindowState& s, int v) { s.Level.LevelType = static_cast<uint8_t>(v); },
             [](const TWindowState& s) { return static_cast<int>(s.Level.LevelType); }, 4, 0},
         {"depth", [](TWindowState& s, int v) { s.Level.Depth = static_cast<unsigned>(v); },

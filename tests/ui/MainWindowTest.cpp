@@ -22,8 +22,7 @@
 #include "ui/ViewSettings.h"
 #include "ui/frmMain.h"
 
-#include "FakeScreen.h"
-#include "FakeTimers.h"
+#include "FakeOpponent.h"
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -1216,45 +1215,16 @@ namespace {
 
 // The window linked to another program drawn on a scripted screen, with the
 // connector's time moved by the test.
-struct MainWindowLinked : MainWindowAlone {
-    TFakeScreen Screen;
-    TFakeTimers Timers;
-    TFakeBoard Board {30, 40};
-    TWindowId Top = 0, BoardWindow = 0;
-    std::string Placement = InitialPlacement;
-    bool Turned = false;
+struct MainWindowLinked : TFakeOpponent, MainWindowAlone {
     std::unique_ptr<TSqliteDatabase> Schemes;
 
     void SetUp() override
     {
         MainWindowAlone::SetUp();
-        Top = Screen.Add(0, {100, 50, Board.Width() + 120, Board.Height() + 60}, "XQ Opponent - 空闲");
-        BoardWindow = Screen.Add(Top, {110, 100, Board.Width(), Board.Height()}, "");
-        Show(InitialPlacement);
-        Schemes = std::make_unique<TSqliteDatabase>(
-            Folder.filePath("connect.bin").toStdString(), TSqliteDatabase::omCreate);
-        TConnStore::EnsureTable(*Schemes);
-        TConnConfig scheme;
-        scheme.proj_name = "对手";
-        scheme.title = "XQ Opponent";
-        ASSERT_TRUE(Calibrate(Screen, BoardWindow, {Board.Origin, Board.Origin}, scheme));
-        TConnStore(*Schemes).Save(scheme, "");
+        Schemes = MakeSchemes(Folder.filePath("connect.bin").toStdString());
         MakeWindow();
         Form->SetUpLink(Screen, Timers, Schemes.get());
     }
-    void Show(const std::string& placement)
-    {
-        Placement = placement;
-        Board.Paint(Screen, BoardWindow, CodesFromPlacement(placement, Turned));
-    }
-    void Play(int move)
-    {
-        TccPosition p;
-        p.LoadFen(Placement + " w");
-        p.MakeMove(move);
-        Show(p.GetFen().substr(0, p.GetFen().find(' ')));
-    }
-    void Scan() { Timers.Advance(TConnector::DefaultScanInterval + TConnector::ConfirmDelay); }
     TLinkSession& Link() { return *Form->Link(); }
     // The link's settings as the last run left them.
     void Restore(int scan, int delay, int type, const std::string& scheme, bool arena)

@@ -77,7 +77,7 @@ struct WindowState : ::testing::Test {
         Schemes = schemes.get();
         MakeLogFolder(files.LogFolder());
         settings.EnableWriteBack();
-        state.YtAuto = settings.YtAuto;
+        state.Link.Arena = settings.YtAuto;
         state.BookAuto = settings.BookAuto;
         TfrmMain form(ProgramFolder(), &Resource, engine ? *engine : settings.Engine, &Prompt);
         // The link, as the program sets it up, over a screen with nothing on it.
@@ -88,7 +88,7 @@ struct WindowState : ::testing::Test {
         int stored = 0;
         QObject::connect(&form, &TfrmMain::StateToStore, [&](const TWindowState& closing) {
             ++stored;
-            settings.YtAuto = closing.YtAuto;
+            settings.YtAuto = closing.Link.Arena;
             settings.BookAuto = closing.BookAuto;
             store.Save(closing);
         });
@@ -234,7 +234,7 @@ TEST_F(WindowState, TheLinksSettingsComeBack)
     });
     EXPECT_EQ(Row(5001), (std::vector<int> {3, 3, 2, -1, -1, -1, -1, -1}));
     Run([&](const TWindowState& start, TfrmMain& form) {
-        EXPECT_FALSE(start.YtAuto);
+        EXPECT_FALSE(start.Link.Arena);
         EXPECT_TRUE(start.BookAuto);
         EXPECT_TRUE(form.Action(actAutoBook)->isChecked());
         EXPECT_TRUE(form.Controller().BookAuto());
@@ -286,9 +286,9 @@ TEST_F(WindowState, TheStateGivenIsTheStateGivenBack)
     given.ConfigExisted = true;
     given.BoardSize = 1, given.Style = 1, given.Background = 3;
     given.MoveSound = true, given.BoardReversed = true, given.Ponder = true, given.OwnBook = false;
-    given.BookAuto = true, given.YtAuto = false;
+    given.BookAuto = true, given.Link.Arena = false;
     given.Level.LevelType = 2, given.Level.MinPerGame = 20, given.Level.TimeOut = 9;
-    given.ScanFrequency = 0, given.MoveDelay = 2, given.MoveType = 1;
+    given.Link.ScanIndex = 0, given.Link.DelayIndex = 2, given.Link.MoveType = 1;
     given.ClockVisible = true;
     TfrmMain form(ProgramFolder(), &Resource, TEngineSettings(), &Prompt);
     TFakeScreen screen;
@@ -299,10 +299,10 @@ TEST_F(WindowState, TheStateGivenIsTheStateGivenBack)
     EXPECT_EQ(std::tuple(back.BoardSize, back.Style, back.Background), std::tuple(1, 1, 3));
     EXPECT_EQ(std::tuple(back.MoveSound, back.BoardReversed, back.Ponder, back.OwnBook, back.AlwaysOnTop),
         std::tuple(true, true, true, false, false));
-    EXPECT_EQ(std::tuple(back.BookAuto, back.YtAuto, back.ClockVisible), std::tuple(true, false, true));
+    EXPECT_EQ(std::tuple(back.BookAuto, back.Link.Arena, back.ClockVisible), std::tuple(true, false, true));
     EXPECT_EQ(
         std::tuple(back.Level.LevelType, back.Level.MinPerGame, back.Level.TimeOut), std::tuple(uint8_t(2), 20, 9));
-    EXPECT_EQ(std::tuple(back.ScanFrequency, back.MoveDelay, back.MoveType), std::tuple(0, 2, 1));
+    EXPECT_EQ(std::tuple(back.Link.ScanIndex, back.Link.DelayIndex, back.Link.MoveType), std::tuple(0, 2, 1));
     EXPECT_FALSE(back.BarLayout.empty()) << "the bars and docks as Qt saves them";
     EXPECT_FALSE(back.DockLayout.empty());
     EXPECT_TRUE(form.ShouldStoreState());
