@@ -24,17 +24,10 @@ TBookMoveEntrys ReadBookMoves(TBookFile& book, TccPosition& game)
         if (std::any_of(entries.begin(), entries.end(), [&](const TBookMoveEntry& e) { return e.RealMove == real; }))
             continue; // the same move twice: the first row stands
         TBookMoveEntry e;
-        e.KeyText = r.Key;
-        e.Move = r.Move;
+        static_cast<TBookRow&>(e) = r;
         e.RealMove = real;
         e.MoveText = legal ? game.MoveToChinese(real) : TccPosition::MoveToIccs(real);
         e.Legal = legal;
-        e.Score = r.Score;
-        e.Win = r.Win;
-        e.Draw = r.Draw;
-        e.Lost = r.Lost;
-        e.Enable = r.Enable;
-        e.Flag = r.Flag;
         entries.push_back(std::move(e));
     }
     return entries;
@@ -142,25 +135,6 @@ int TOpeningBooks::ChooseBookMove(TccPosition& game) const
     return BestBookMove(m_EnabledBookMoves, game);
 }
 
-namespace {
-
-// The stored row of an entry: its key text, stored move and values.
-TBookRow RowOf(const TBookMoveEntry& e)
-{
-    TBookRow row;
-    row.Key = e.KeyText;
-    row.Move = e.Move;
-    row.Score = e.Score;
-    row.Win = e.Win;
-    row.Draw = e.Draw;
-    row.Lost = e.Lost;
-    row.Enable = e.Enable;
-    row.Flag = 2;
-    return row;
-}
-
-} // namespace
-
 TBookFile* TOpeningBooks::Current()
 {
     for (TBook book : {bkCombined, bkRed, bkBlack})
@@ -174,7 +148,7 @@ bool TOpeningBooks::UpdateMove(const TBookMoveEntry& e)
     TBookFile* book = Current();
     if (!book)
         return false;
-    book->Update(RowOf(e)); // the flag is not written
+    book->Update(e); // the flag is not written
     return true;
 }
 
@@ -183,7 +157,7 @@ bool TOpeningBooks::DeleteMove(const TBookMoveEntry& e)
     TBookFile* book = Current();
     if (!book)
         return false;
-    book->Delete(e.KeyText, e.Move);
+    book->Delete(e.Key, e.Move);
     return true;
 }
 
@@ -206,7 +180,8 @@ bool TOpeningBooks::AddMove(TccPosition& game, int move, const TBookMoveEntry& v
     // A position the book knows keeps the one form it has; a new one is filed
     // in mirrored form, where the lookup's second query finds it.
     const bool ownForm = !book->Select(own).empty();
-    TBookRow row = RowOf(values);
+    TBookRow row = values;
+    row.Flag = 2;
     row.Key = ownForm ? own : KeyText(keys.MirrorKey);
     row.Move = ownForm ? move : MirrorMove(move);
     book->Insert(row);

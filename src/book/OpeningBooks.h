@@ -8,15 +8,11 @@
 #include <string>
 #include <vector>
 
-// One row of the book panel: a stored row as it stands on the shown board.
-struct TBookMoveEntry {
-    std::string KeyText; // the pkey that found the row: own key, or the mirrored key
+// One row of the book panel: a stored row (its Key is the key that found it,
+// the own key or the mirrored one; its Move as stored) as it stands on the shown board.
+struct TBookMoveEntry : TBookRow {
     std::string MoveText; // Chinese text (GBK) of the real move on the shown board
-    int Move = 0; // as stored
     int RealMove = 0; // on the shown board: Move, or MirrorMove(Move) for a mirrored answer
-    int Score = 0, Win = 0, Draw = 0, Lost = 0;
-    int Enable = 0;
-    int Flag = 0;
     bool Legal = true; // a legal move on the shown board; MoveText is then Chinese, else coordinates
 };
 using TBookMoveEntrys = std::vector<TBookMoveEntry>;

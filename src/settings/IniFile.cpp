@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -64,21 +65,34 @@ std::string ValueOf(const std::string& bare)
     return value;
 }
 
-std::vector<std::string> ReadLines(const std::filesystem::path& file)
+std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;
-    std::ifstream in(file, std::ios::binary);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
     return lines;
+}
+
+std::string ReadFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace
 
-std::map<std::string, std::string> ReadIniSection(const std::filesystem::path& file, const std::string& section)
+std::map<std::string, std::string> ReadIniText(const std::string& text, const std::string& section)
 {
     std::map<std::string, std::string> keys;
-    const std::vector<std::string> lines = ReadLines(file);
+    const std::vector<std::string> lines = SplitLines(text);
     bool inside = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string bare = Bare(lines[i], i == 0);
@@ -90,50 +104,65 @@ std::map<std::string, std::string> ReadIniSection(const std::filesystem::path& f
     return keys;
 }
 
-void WriteIniKeys(const std::filesystem::path& file, const std::string& section,
-    const std::vector<std::pair<std::string, std::string>>& keys)
+std::string SetIniKeys(
+    const std::string& text, const std::string& section, const std::vector<std::pair<std::string, std::string>>& keys)
 {
-    std::vector<std::string> lines = ReadLines(file);
+    std::vector<std::string> lines = SplitLines(text);
     const bool crlf = !lines.empty() && !lines.front().empty() && lines.front().back() == '\r';
     const std::string end = crlf ? "\r" : "";
     auto bare = [&](size_t i) { return Bare(lines[i], i == 0); };
-    size_t begin = lines.size(), stop = lines.size();
+    // Where each part of the section begins (its header) and stops; the
+    // section may stand more than once, and every part of it is read.
+    std::vector<std::pair<size_t, size_t>> parts;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (!IsSection(bare(i)))
             continue;
-        if (begin != lines.size()) {
-            stop = i;
-            break;
-        }
+        if (!parts.empty() && parts.back().second == lines.size())
+            parts.back().second = i;
         if (SectionName(bare(i)) == section)
-            begin = i;
+            parts.emplace_back(i, lines.size());
     }
-    if (begin == lines.size()) {
+    if (parts.empty()) {
         if (!lines.empty() && !bare(lines.size() - 1).empty())
             lines.push_back(end);
         lines.push_back("[" + section + "]" + end);
-        begin = lines.size() - 1;
-        stop = lines.size();
+        parts.emplace_back(lines.size() - 1, lines.size());
     }
     for (const auto& [key, value] : keys) {
         bool found = false;
-        for (size_t i = begin + 1; i < stop; ++i)
-            if (KeyOf(bare(i)) == key) {
-                lines[i] = key + "=" + value + end;
-                found = true;
-            }
-        if (!found) {
-            // After the section's last key, before its trailing blank lines.
-            size_t at = stop;
-            while (at > begin + 1 && bare(at - 1).empty())
-                --at;
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), key + "=" + value + end);
-            ++stop;
-        }
+        for (const auto& [begin, stop] : parts)
+            for (size_t i = begin + 1; i < stop; ++i)
+                if (KeyOf(bare(i)) == key) {
+                    lines[i] = key + "=" + value + end;
+                    found = true;
+                }
+        if (found)
+            continue;
+        // After the last part's last key, before its trailing blank lines.
+        auto& [begin, stop] = parts.back();
+        size_t at = stop;
+        while (at > begin + 1 && bare(at - 1).empty())
+            --at;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), key + "=" + value + end);
+        ++stop;
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::string out;
     for (const std::string& line : lines)
-        out << line << "\n";
+        out += line + "\n";
+    return out;
+}
+
+std::map<std::string, std::string> ReadIniSection(const std::filesystem::path& file, const std::string& section)
+{
+    return ReadIniText(ReadFile(file), section);
+}
+
+void WriteIniKeys(const std::filesystem::path& file, const std::string& section,
+    const std::vector<std::pair<std::string, std::string>>& keys)
+{
+    const std::string text = SetIniKeys(ReadFile(file), section, keys);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
 }
 
 bool ParseIniInt(const std::string& value, int& number)

@@ -134,7 +134,7 @@ void TBookPanel::FillRow(int row, const TBookMoveEntry& e)
         QString::number(e.Draw),
         QString::number(e.Lost),
         QString::number(e.Flag),
-        QString::fromStdString(e.KeyText),
+        QString::fromStdString(e.Key),
         QString::number(e.Move),
         QString::number(e.RealMove),
         e.Enable == 1 ? QStringLiteral("Y") : QStringLiteral("N"),

@@ -99,3 +99,45 @@ QMenu* TCommandBars::Menu(const char* name) const
             return menu;
     return nullptr;
 }
+
+void ShowCommandStates(const TActions& actions, const TCommandStates& c, bool clipboardHasText)
+{
+    const bool paste = c.FileOpen && clipboardHasText;
+    const std::pair<TActionId, bool> enabled[] = {
+        {actAiRed, c.AiRed},
+        {actAiBlack, c.AiBlack},
+        {actAnalyzeMode, c.Analyze},
+        {actAiStop, c.MoveNow},
+        {actDemo, c.Demo || c.DemoPressed},
+        {actFirstMove, c.First},
+        {actPreFiveMove, c.PreFive},
+        {actPreMove, c.Pre},
+        {actGotoMove, c.Goto},
+        {actNextMove, c.Next},
+        {actNextFiveMove, c.NextFive},
+        {actLastMove, c.Last},
+        {actRollback, c.Rollback},
+        {actFileOpen, c.FileOpen},
+        {actMakeBook, c.MakeBook},
+        {actPastePosition, paste},
+        {actPasteGameList, paste},
+        {actEditPosition, c.EditPosition},
+        {actFileNew, c.FileNew},
+        {actConnectRedFirst, c.Connect},
+        {actConnectBlackFirst, c.Connect},
+        {actDisconnect, c.Disconnect},
+        {actSyncBoard, c.SyncBoard},
+    };
+    for (const auto& [id, on] : enabled)
+        actions[static_cast<size_t>(id)]->setEnabled(on);
+    const std::pair<TActionId, bool> pressed[] = {
+        {actAiRed, c.AiRedPressed},
+        {actAiBlack, c.AiBlackPressed},
+        {actAnalyzeMode, c.AnalyzePressed},
+        {actDemo, c.DemoPressed},
+    };
+    for (const auto& [id, on] : pressed)
+        actions[static_cast<size_t>(id)]->setChecked(on);
+    // The toolbar button shows the move counter; the menu keeps the command's name.
+    actions[actGotoMove]->setIconText(QString::fromStdString(c.GotoCaption));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/CommandStates.h"
 #include "ui/Actions.h"
 
 #include <array>
@@ -31,3 +32,7 @@ struct TCommandBars {
 TCommandBars BuildCommandBars(QMainWindow& window, const TActions& actions);
 // A menu's submenu of that title (UTF-8), or nullptr.
 QMenu* FindSubmenu(const QMenu& menu, const char* title);
+
+// The commands enabled and pressed as the game's state allows; the paste
+// commands also need text on the clipboard.
+void ShowCommandStates(const TActions& actions, const TCommandStates& states, bool clipboardHasText);

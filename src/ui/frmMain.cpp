@@ -445,45 +445,8 @@ void TfrmMain::ShowBoard()
 void TfrmMain::ShowCommands()
 {
     const TCommandStates& c = m_Controller.Commands();
-    const bool paste = c.FileOpen && m_Files->ClipboardHasText();
-    const std::pair<TActionId, bool> enabled[] = {
-        {actAiRed, c.AiRed},
-        {actAiBlack, c.AiBlack},
-        {actAnalyzeMode, c.Analyze},
-        {actAiStop, c.MoveNow},
-        {actDemo, c.Demo || c.DemoPressed},
-        {actFirstMove, c.First},
-        {actPreFiveMove, c.PreFive},
-        {actPreMove, c.Pre},
-        {actGotoMove, c.Goto},
-        {actNextMove, c.Next},
-        {actNextFiveMove, c.NextFive},
-        {actLastMove, c.Last},
-        {actRollback, c.Rollback},
-        {actFileOpen, c.FileOpen},
-        {actMakeBook, c.MakeBook},
-        {actPastePosition, paste},
-        {actPasteGameList, paste},
-        {actEditPosition, c.EditPosition},
-        {actFileNew, c.FileNew},
-        {actConnectRedFirst, c.Connect},
-        {actConnectBlackFirst, c.Connect},
-        {actDisconnect, c.Disconnect},
-        {actSyncBoard, c.SyncBoard},
-    };
-    for (const auto& [id, on] : enabled)
-        Action(id)->setEnabled(on);
+    ShowCommandStates(m_Actions, c, m_Files->ClipboardHasText());
     m_LinkView->ShowCommands(c);
-    const std::pair<TActionId, bool> pressed[] = {
-        {actAiRed, c.AiRedPressed},
-        {actAiBlack, c.AiBlackPressed},
-        {actAnalyzeMode, c.AnalyzePressed},
-        {actDemo, c.DemoPressed},
-    };
-    for (const auto& [id, on] : pressed)
-        Action(id)->setChecked(on);
-    // The toolbar button shows the move counter; the menu keeps the command's name.
-    Action(actGotoMove)->setIconText(QString::fromStdString(c.GotoCaption));
 }
 
 void TfrmMain::ShowMode(TGameMode mode)

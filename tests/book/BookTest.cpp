@@ -164,7 +164,7 @@ TEST(BookLookup, OwnKeyFirstThenTheMirrorImage)
     book->Insert(Row(MirrorKeyOf(game), "h9g7", 6));
     TBookMoveEntrys entries = ReadBookMoves(*book, game);
     EXPECT_EQ(Iccs(entries), (std::vector<std::string> {"h9g7", "b9c7"}));
-    EXPECT_EQ(entries[0].KeyText, MirrorKeyOf(game));
+    EXPECT_EQ(entries[0].Key, MirrorKeyOf(game));
     EXPECT_EQ(entries[0].Move, MoveOf("b9c7")) << "the stored move is kept for edits";
     EXPECT_EQ(GbkToUtf8(entries[0].MoveText), "马８进７");
     // Once the own key holds a row, the mirror is not read.
@@ -316,7 +316,7 @@ TEST_F(ThreeBooks, AddedMovesTakeTheFormThePositionHas)
     ASSERT_TRUE(Books.AddMove(game, MoveOf("h9g7"), values));
     Books.QueryBook(game);
     ASSERT_EQ(Iccs(Books.BookMoves()), std::vector<std::string> {"h9g7"});
-    EXPECT_EQ(Books.BookMoves()[0].KeyText, MirrorKeyOf(game));
+    EXPECT_EQ(Books.BookMoves()[0].Key, MirrorKeyOf(game));
     // The next move added there keeps the mirrored form.
     ASSERT_TRUE(Books.AddMove(game, MoveOf("b9c7"), values));
     Books.QueryBook(game);

@@ -188,6 +188,10 @@ TEST(SettingsFile, TheWriteBackKeepsOtherSectionsCommentsAndLineEnds)
         {"\xEF\xBB\xBF[engine]\nBookAuto=1\nYtAuto=0\n", "\xEF\xBB\xBF[engine]\nBookAuto=0\nYtAuto=1\n"},
         // Every line of a key written twice; a commented key stays a comment.
         {"[engine]\n;YtAuto=0\nYtAuto=0\nYtAuto = 0\n", "[engine]\n;YtAuto=0\nYtAuto=1\nYtAuto=1\nBookAuto=0\n"},
+        // The section twice: the reading takes its later lines, so the key is written in both
+        // parts, and a missing key goes into the last part.
+        {"[engine]\nYtAuto=0\n[x]\n[engine]\nYtAuto=0\nDebugLog=1\n",
+            "[engine]\nYtAuto=1\n[x]\n[engine]\nYtAuto=1\nDebugLog=1\nBookAuto=0\n"},
     };
     for (const TCase& c : cases) {
         const TTempDir dir;
@@ -201,6 +205,10 @@ TEST(SettingsFile, TheWriteBackKeepsOtherSectionsCommentsAndLineEnds)
             settings.EnableWriteBack();
         }
         EXPECT_EQ(ReadAll(dir.File("vantorgui.ini")), c.After) << c.Before;
+        // What was written is what is read next time.
+        const auto keys = ReadIniSection(dir.File("vantorgui.ini"), "engine");
+        EXPECT_EQ(keys.at("YtAuto"), "1") << c.Before;
+        EXPECT_EQ(keys.at("BookAuto"), "0") << c.Before;
     }
 }
 
