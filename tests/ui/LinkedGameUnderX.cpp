@@ -269,8 +269,8 @@ TEST_F(LinkedWindow, ManualModeFollowsTheOtherProgramsOwnGame)
     Opponent->Send("move " + TccPosition::MoveToIccs(move));
     WaitUntil([&] { return link.Connector().MoveCount() == 21; }, 5000);
     EXPECT_EQ(c.Game().LastIndex(), 20);
-    form.Action(actSyncBoard)->trigger();
-    EXPECT_EQ(c.Game().LastIndex(), 21);
+    form.Action(actSyncBoard)->trigger(); // taken over once the analysis it stops has answered
+    EXPECT_TRUE(WaitUntil([&] { return c.Game().LastIndex() == 21; }));
     int clicks = 0;
     std::ifstream in(log);
     for (std::string line; std::getline(in, line);)

@@ -1406,15 +1406,17 @@ TEST_F(MainWindowLinked, ManualModeFollowsWithAutoRefreshAndOnRequest)
     ASSERT_TRUE(Link().Linked());
     EXPECT_TRUE(Form->Action(actSyncBoard)->isEnabled());
     EXPECT_EQ(c.EngineRole(), TEngineRole::Analysis) << "the engine analyses";
+    // A board taken over waits for the answer of the analysis it stops.
     Play(TccPosition::IccsToMove("h2e2"));
     Scan();
-    EXPECT_EQ(c.Game().LastIndex(), 1) << "自动刷新 takes the move over";
+    EXPECT_TRUE(WaitUntil([&] { return c.Game().LastIndex() == 1; })) << "自动刷新 takes the move over";
     Form->Action(actAutoRefresh)->trigger(); // off
     Play(TccPosition::IccsToMove("h9g7"));
     Scan();
+    WaitUntil([] { return false; }, 300);
     EXPECT_EQ(c.Game().LastIndex(), 1);
     Form->Action(actSyncBoard)->trigger();
-    EXPECT_EQ(c.Game().LastIndex(), 2);
+    EXPECT_TRUE(WaitUntil([&] { return c.Game().LastIndex() == 2; }));
     EXPECT_EQ(c.Game().GetFen(), Link().Connector().LinkPosition().GetFen());
     EXPECT_TRUE(Screen.Clicks.empty()) << "nothing is played into the other program";
 }
