@@ -1,6 +1,7 @@
 #include "ui/ViewSettings.h"
 
 #include "control/GameController.h"
+#include "ui/BoardPanel.h"
 #include "ui/Looks.h"
 #include "ui/SearchLinePanel.h"
 
@@ -20,7 +21,7 @@ TViewSettings::TViewSettings(const TParts& parts, const TActions& actions, TGame
     , m_Controller(controller)
     , m_ToolBarTextWidths(parts.ToolBars->size(), 0)
 {
-    m_State.BoardSize = m_Parts.Board->BoardSize();
+    m_State.BoardSize = m_Parts.Board->Board()->BoardSize();
 }
 
 void TViewSettings::Apply(const TViewState& state)
@@ -40,18 +41,14 @@ void TViewSettings::SetBoardSize(TBoardSize size)
     const TActionId buttons[] = {actSmallBoard, actMediumBoard, actLargeBoard};
     Action(buttons[size])->setChecked(true);
     m_State.BoardSize = size;
-    TccBoard* board = m_Parts.Board;
-    if (size == board->BoardSize())
+    if (size == m_Parts.Board->Board()->BoardSize())
         return;
-    board->SetBoardSize(size);
-    // The window grows with the panel's least size; a larger panel keeps the board in its middle.
-    m_Parts.Background->setMinimumSize(board->size());
-    PlaceBoard();
+    m_Parts.Board->SetBoardSize(size);
     // The height a smaller board leaves goes to the search lines below it
     // (docks keep their sizes otherwise), once the layout has settled.
     QTimer::singleShot(0, this, [this] {
         QDockWidget* lines = m_Parts.Lines;
-        const int spare = m_Parts.Background->height() - m_Parts.Board->height() - 8;
+        const int spare = m_Parts.Board->height() - m_Parts.Board->Board()->height() - 8;
         if (spare > 0 && lines->isVisible() && !lines->isFloating())
             m_Parts.Window->resizeDocks({lines}, {lines->height() + spare}, Qt::Vertical);
     });
@@ -70,8 +67,8 @@ void TViewSettings::SetBackground(int index)
     const TActionId buttons[] = {actViewBgOne, actViewBgTwo, actViewBgThree, actViewBgFour};
     m_State.Background = std::clamp(index, 0, 3);
     Action(buttons[m_State.Background])->setChecked(true);
-    m_Parts.Background->SetImageIndex(m_State.Background);
-    m_Parts.Background->update();
+    m_Parts.Board->SetImageIndex(m_State.Background);
+    m_Parts.Board->update();
 }
 
 void TViewSettings::SetAlwaysOnTop(bool on)
@@ -102,7 +99,7 @@ void TViewSettings::SetReversed(bool reversed)
 {
     Action(actReverseBoard)->setChecked(reversed);
     m_State.Reversed = reversed;
-    m_Parts.Board->SetReverse(reversed);
+    m_Parts.Board->Board()->SetReverse(reversed);
     m_Parts.Replay->SetReverse(reversed);
 }
 
@@ -119,12 +116,6 @@ void TViewSettings::BindViewButtons(const std::vector<std::pair<TActionId, QWidg
         else if (auto* bar = qobject_cast<QToolBar*>(view))
             connect(bar, &QToolBar::visibilityChanged, this, follow);
     }
-}
-
-void TViewSettings::PlaceBoard()
-{
-    const QSize room = m_Parts.Background->size() - m_Parts.Board->size();
-    m_Parts.Board->move(std::max(0, room.width() / 2), std::max(0, room.height() / 2));
 }
 
 void TViewSettings::FitToolBars()

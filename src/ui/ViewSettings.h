@@ -12,7 +12,7 @@ class QMainWindow;
 class QToolBar;
 class TGameController;
 class TPvReplayPanel;
-class TccBackGround;
+class TBoardPanel;
 
 // How the window looks, as the "查看" menu sets it and the next run finds it.
 struct TViewState {
@@ -35,8 +35,7 @@ public:
     // The panels the view shows; everything outlives the settings.
     struct TParts {
         QMainWindow* Window;
-        TccBackGround* Background;
-        TccBoard* Board;
+        TBoardPanel* Board;
         TPvReplayPanel* Replay;
         QDockWidget* Lines; // the search lines: below the board, they take the room a smaller board leaves
         const std::vector<QToolBar*>* ToolBars;
@@ -56,8 +55,6 @@ public:
     // Each view button follows its panel or toolbar, closed by the user too.
     // views: the button and its dock or toolbar.
     void BindViewButtons(const std::vector<std::pair<TActionId, QWidget*>>& views);
-    // The board in the middle of its panel when the panel is the larger.
-    void PlaceBoard();
     // Toolbar buttons with their captions beside the pictures where the
     // window is wide enough, else the pictures only; the move counter of
     // "到某一步" keeps its caption either way.

@@ -2,6 +2,7 @@
 
 #include "board/ccBoard.h"
 #include "board/ccResource.h"
+#include "ui/BoardPanel.h"
 #include "ui/BookDesk.h"
 #include "ui/BookPanel.h"
 #include "ui/ClockPanel.h"
@@ -18,9 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
@@ -53,7 +52,7 @@ TfrmMain::TfrmMain(const QString& programFolder, TccResource* resource, const TE
     // The game from the start position at once; the engine hears of the game
     // on the board when it has started.
     m_Controller.StartNewGame(TccPosition::StartFen, true);
-    ShowBoard();
+    m_BoardPanel->ShowBoard();
     ShowCommands();
     ShowRecord();
     FitToScreen();
@@ -65,20 +64,9 @@ TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::BuildBoard()
 {
-    // The board panel: the tiled background with the board in its middle.
-    m_BackGround = new TccBackGround(this);
-    m_BackGround->installEventFilter(this); // its resizes place the board
-    m_BackGround->SetChessResource(m_Resource);
-    m_Board = new TccBoard(m_BackGround);
-    m_Board->SetChessResource(m_Resource);
-    m_Board->move(0, 0);
-    m_BackGround->setMinimumSize(m_Board->size());
-    setCentralWidget(m_BackGround);
-    m_Board->OnSelectSquare = [this](int, int, int square) {
-        m_Controller.BoardClick(square, QApplication::keyboardModifiers() & Qt::ControlModifier);
-    };
-    if (!m_Settings.AllowMoveGear)
-        m_Board->installEventFilter(this); // presses must come with the pointer
+    m_BoardPanel = new TBoardPanel(m_Resource, m_Controller, m_Settings.AllowMoveGear, this);
+    m_Board = m_BoardPanel->Board();
+    setCentralWidget(m_BoardPanel);
 }
 
 void TfrmMain::BuildStatusBar()
@@ -224,7 +212,7 @@ void TfrmMain::BuildPanels()
     PlaceClock();
 
     m_View = new TViewSettings(
-        {this, m_BackGround, m_Board, m_ReplayPanel, m_LinesPanel, &m_Bars.ToolBars}, m_Actions, m_Controller);
+        {this, m_BoardPanel, m_ReplayPanel, m_LinesPanel, &m_Bars.ToolBars}, m_Actions, m_Controller);
     m_View->BindViewButtons({
         {actViewOpenBook, m_BookPanel},
         {actViewDetail, m_LinesPanel},
@@ -266,7 +254,7 @@ void TfrmMain::FitToScreen()
 void TfrmMain::ConnectController()
 {
     TGameController* c = &m_Controller;
-    connect(c, &TGameController::BoardChanged, this, &TfrmMain::ShowBoard);
+    connect(c, &TGameController::BoardChanged, m_BoardPanel, &TBoardPanel::ShowBoard);
     connect(c, &TGameController::BoardChanged, this, &TfrmMain::ShowRecord);
     connect(c, &TGameController::CommandsChanged, this, &TfrmMain::ShowCommands);
     connect(c, &TGameController::ModeChanged, this, &TfrmMain::ShowMode);
@@ -404,23 +392,6 @@ void TfrmMain::FileOpen(const QString& file)
 
 // Views
 
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_BackGround && event->type() == QEvent::Resize && m_View)
-        m_View->PlaceBoard();
-    // A press that does not come with the pointer (posted by another program) is dropped.
-    if (watched == m_Board && event->type() == QEvent::MouseButtonPress) {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() == Qt::LeftButton && e->spontaneous()) {
-            const QPoint pointer = m_Board->mapFromGlobal(QCursor::pos());
-            const QPoint at = e->position().toPoint();
-            if (pointer.x() != at.x() && pointer.y() != at.y())
-                return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
 QString TfrmMain::StatusText() const
 {
     return m_StatusPanel->text();
@@ -429,17 +400,6 @@ QString TfrmMain::StatusText() const
 QString TfrmMain::LevelText() const
 {
     return m_LevelPanel->text();
-}
-
-void TfrmMain::ShowBoard()
-{
-    const TccPosition& g = m_Controller.Game();
-    m_Board->BoardPieces = g.m_Pieces;
-    m_Board->MoveFrom = m_Controller.BoardFrom();
-    m_Board->MoveTo = m_Controller.BoardTo();
-    m_Board->CurrTurn = g.m_Side;
-    m_Board->setEnabled(m_Controller.BoardEnabled());
-    m_Board->update();
 }
 
 void TfrmMain::ShowCommands()

@@ -19,6 +19,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
+class TBoardPanel;
 class TBookDesk;
 class TBookPanel;
 class TClockPanel;
@@ -31,7 +32,6 @@ class TRecordPanel;
 class TSearchLinePanel;
 class TSqliteDatabase;
 class TViewSettings;
-class TccBackGround;
 class TccBoard;
 
 // The main window: it creates the game session and the panels around it (the
@@ -107,7 +107,6 @@ signals:
     void StateToStore(const TWindowState& state);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -132,7 +131,6 @@ private:
     void OpenBooks();
 
     // Views of the session's state
-    void ShowBoard();
     void ShowCommands();
     void ShowMode(TGameMode mode);
     void ShowRecord();
@@ -156,8 +154,8 @@ private:
 
     TActions m_Actions {};
     TCommandBars m_Bars;
-    TccBackGround* m_BackGround = nullptr;
-    TccBoard* m_Board = nullptr;
+    TBoardPanel* m_BoardPanel = nullptr;
+    TccBoard* m_Board = nullptr; // the board panel's
     QLabel* m_ModePanel = nullptr;
     QLabel* m_StatusPanel = nullptr;
     QLabel* m_LevelPanel = nullptr;
