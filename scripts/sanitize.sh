@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 TARGETS=(kelmira_rules_tests kelmira_search_tests kelmira_records_tests kelmira_control_core_tests kelmira_tool_tests
-  kelmira_book_tests kelmira_connector_tests kelmira_connector_command_tests)
+  kelmira_book_tests kelmira_connector_tests kelmira_connector_command_tests kelmira_settings_tests)
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMIRA_SANITIZE=ON \
   -DKELMIRA_TESTS=ON -DKELMIRA_BENCH=OFF >/dev/null
 cmake --build build-sanitize --target "${TARGETS[@]}"
