@@ -174,6 +174,17 @@ struct MainWindowAlone : ::testing::Test {
     }
 };
 
+// The window shown without an engine: the file and clipboard commands need none.
+struct MainWindowFiles : MainWindowAlone {
+    void SetUp() override
+    {
+        MainWindowAlone::SetUp();
+        MakeWindow();
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    }
+};
+
 // The window with the engine running, shown.
 struct MainWindow : MainWindowAlone {
     void SetUp() override
@@ -338,7 +349,7 @@ TccPosition SomeGame()
     return game;
 }
 
-TEST_F(MainWindow, StartsWithTheGameNamedOnTheCommandLine)
+TEST_F(MainWindowFiles, StartsWithTheGameNamedOnTheCommandLine)
 {
     const QString file = Folder.filePath("game.pgn");
     WritePgnFile(file.toStdString(), SomeGame());
@@ -353,7 +364,7 @@ TEST_F(MainWindow, StartsWithTheGameNamedOnTheCommandLine)
     EXPECT_EQ(Form->RecordPanel()->QipuGrid()->item(2, 1)->text(), "1-0");
 }
 
-TEST_F(MainWindow, OneArgumentOrABrokenFileIsNoCommandLineGame)
+TEST_F(MainWindowFiles, OneArgumentOrABrokenFileIsNoCommandLineGame)
 {
     const QString file = Folder.filePath("game.pgn");
     WritePgnFile(file.toStdString(), SomeGame());
@@ -366,7 +377,7 @@ TEST_F(MainWindow, OneArgumentOrABrokenFileIsNoCommandLineGame)
     EXPECT_EQ(Prompt.Errors[0], "文件(" + broken + ")不是有效的pgn文件,或者着法列表为空。");
 }
 
-TEST_F(MainWindow, StartsWithTheJournalOfTheLastRunAndGoesOnWritingIt)
+TEST_F(MainWindowFiles, StartsWithTheJournalOfTheLastRunAndGoesOnWritingIt)
 {
     QDir().mkpath(Folder.filePath("log"));
     {
@@ -385,7 +396,7 @@ TEST_F(MainWindow, StartsWithTheJournalOfTheLastRunAndGoesOnWritingIt)
     EXPECT_EQ(back.LastIndex(), 5);
 }
 
-TEST_F(MainWindow, WithoutEitherTheNewGameStaysAndTheJournalStartsEmpty)
+TEST_F(MainWindowFiles, WithoutEitherTheNewGameStaysAndTheJournalStartsEmpty)
 {
     Form->ShowFirstGame({});
     EXPECT_EQ(Form->Controller().Game().LastIndex(), 0);
@@ -393,7 +404,7 @@ TEST_F(MainWindow, WithoutEitherTheNewGameStaysAndTheJournalStartsEmpty)
     EXPECT_EQ(Slurp(Folder.filePath("log/last.pgn")), "");
 }
 
-TEST_F(MainWindow, OpenSaveAndSaveAs)
+TEST_F(MainWindowFiles, OpenSaveAndSaveAs)
 {
     Form->ShowFirstGame({});
     const QString file = Folder.filePath("in.pgn");
@@ -416,7 +427,7 @@ TEST_F(MainWindow, OpenSaveAndSaveAs)
     EXPECT_TRUE(Prompt.Errors[0].contains("mxq"));
 }
 
-TEST_F(MainWindow, AFileOfSeveralGamesOffersTheListAndNeverSavesOverIt)
+TEST_F(MainWindowFiles, AFileOfSeveralGamesOffersTheListAndNeverSavesOverIt)
 {
     Form->ShowFirstGame({});
     TGameController& c = Form->Controller();
@@ -448,7 +459,7 @@ TEST_F(MainWindow, AFileOfSeveralGamesOffersTheListAndNeverSavesOverIt)
     EXPECT_TRUE(Form->StatusText().contains("2")) << Form->StatusText().toStdString();
 }
 
-TEST_F(MainWindow, CopyAndPastePositionsAndGames)
+TEST_F(MainWindowFiles, CopyAndPastePositionsAndGames)
 {
     Form->ShowFirstGame({});
     TGameController& c = Form->Controller();
