@@ -208,11 +208,11 @@ void TLinkSession::ReloadSchemes()
     m_Entries.clear();
     if (m_Schemes)
         m_Entries = TConnStore(*m_Schemes).List();
-    const TConnConfig* chosen = nullptr;
-    for (const TConnConfig& c : m_Entries)
-        if (!chosen && SameName(c.proj_name, m_Settings.SchemeName))
-            chosen = &c;
-    m_Connector.SetConfig(chosen);
+    m_Chosen = 0;
+    for (size_t i = 0; i < m_Entries.size() && m_Chosen == 0; ++i)
+        if (SameName(m_Entries[i].proj_name, m_Settings.SchemeName))
+            m_Chosen = static_cast<int>(i) + 1;
+    m_Connector.SetConfig(m_Chosen ? &m_Entries[static_cast<size_t>(m_Chosen - 1)] : nullptr);
     m_Settings.SchemeName = SchemeName();
     Changed();
 }
@@ -228,6 +228,7 @@ std::vector<std::string> TLinkSession::SchemeEntries() const
 void TLinkSession::ChooseScheme(int entry)
 {
     const bool valid = entry >= 1 && entry <= static_cast<int>(m_Entries.size());
+    m_Chosen = valid ? entry : 0;
     m_Connector.SetConfig(valid ? &m_Entries[static_cast<size_t>(entry - 1)] : nullptr);
     m_Settings.SchemeName = SchemeName();
     Changed();

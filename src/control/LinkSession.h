@@ -76,6 +76,8 @@ public:
     std::vector<std::string> SchemeEntries() const;
     // Entry 0 is none; the others as SchemeEntries lists them.
     void ChooseScheme(int entry);
+    // The entry of the chosen scheme as SchemeEntries lists them, 0 for none.
+    int ChosenEntry() const { return m_Chosen; }
     // The chosen scheme's name, empty for none.
     const std::string& SchemeName() const { return m_Connector.GetConfigName(); }
     // The link toolbar's caption: scheme (or "<无>"), scan rate, move delay.
@@ -108,5 +110,6 @@ private:
     std::unique_ptr<IIntervalTimer> m_ConnectTimer;
     TLinkSettings m_Settings;
     std::vector<TConnConfig> m_Entries; // the schemes after entry 0
+    int m_Chosen = 0; // the chosen entry, 0 for none
     bool m_Linked = false;
 };

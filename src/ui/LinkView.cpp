@@ -193,13 +193,11 @@ void TLinkView::FillSchemeMenu()
         return;
     auto* group = m_SchemeGroup = new QActionGroup(m_SchemeMenu);
     const std::vector<std::string> entries = session->SchemeEntries();
-    const QString current = QString::fromStdString(session->SchemeName());
     for (size_t i = 0; i < entries.size(); ++i) {
-        const QString name = QString::fromStdString(entries[i]);
-        QAction* a = m_SchemeMenu->addAction(name);
+        QAction* a = m_SchemeMenu->addAction(QString::fromStdString(entries[i]));
         a->setCheckable(true);
         group->addAction(a);
-        a->setChecked(i == 0 ? current.isEmpty() : name.compare(current, Qt::CaseInsensitive) == 0);
+        a->setChecked(static_cast<int>(i) == session->ChosenEntry());
         connect(a, &QAction::triggered, this,
             [this, i] { WithSession([i](TLinkSession& s) { s.ChooseScheme(static_cast<int>(i)); }); });
     }

@@ -205,15 +205,19 @@ TEST_F(LinkSession, SettingsReachTheConnectorAndTheDescription)
     EXPECT_EQ(Session->Connector().MoveDelay(), 1000);
     EXPECT_EQ(Session->Description(), "对手 20次/秒 1秒 ");
     EXPECT_EQ(Session->SchemeEntries(), (std::vector<std::string> {"<无>", "对手"}));
+    EXPECT_EQ(Session->ChosenEntry(), 1);
     Session->ChooseScheme(0);
     EXPECT_EQ(Session->Settings().SchemeName, "");
+    EXPECT_EQ(Session->ChosenEntry(), 0);
     Session->ChooseScheme(1);
     EXPECT_EQ(Session->Settings().SchemeName, "对手");
+    EXPECT_EQ(Session->ChosenEntry(), 1);
     // A name the table no longer holds chooses none.
     s.SchemeName = "已删除";
     Session->SetSettings(s);
     EXPECT_EQ(Session->SchemeName(), "");
     EXPECT_EQ(Session->Settings().SchemeName, "");
+    EXPECT_EQ(Session->ChosenEntry(), 0);
 }
 
 TEST_F(LinkSession, ANewGameOverThereAndAVanishedWindow)

@@ -1321,8 +1321,20 @@ TEST_F(MainWindowLinked, TheSettingsButtonsAndTheDescription)
     EXPECT_TRUE(Link().Connector().YtAuto());
     EXPECT_EQ(Form->ConnDesc()->text(), "对手 20次/秒 1秒 ");
     EXPECT_EQ(Link().SchemeEntries(), (std::vector<std::string> {"<无>", "对手"}));
+    // "方案选择" lists them as it opens, the chosen one checked.
+    auto checkedScheme = [this] {
+        emit Form->SchemeMenu()->aboutToShow();
+        QStringList checked;
+        for (QAction* a : Form->SchemeMenu()->actions())
+            if (a->isChecked())
+                checked << a->text();
+        return checked;
+    };
+    EXPECT_EQ(checkedScheme(), QStringList {"对手"});
+    EXPECT_EQ(Form->SchemeMenu()->actions().size(), 2);
     Link().ChooseScheme(0);
     EXPECT_EQ(Link().SchemeName(), "");
+    EXPECT_EQ(checkedScheme(), QStringList {"<无>"});
     EXPECT_EQ(Form->ConnDesc()->text(), "<无> 20次/秒 1秒 ");
     // Back to the first buttons, arena mode off.
     Restore(0, 0, 0, "对手", false);
