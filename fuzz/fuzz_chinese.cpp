@@ -1,5 +1,6 @@
 // Chinese move texts (GBK, Big5 or any bytes) read in a few positions, and
-// histories rebuilt from them; move texts written for any pair of squares.
+// histories rebuilt from them; move texts written for any pair of squares,
+// and WXF texts of the legal moves along a game the bytes choose.
 #include "FuzzChecks.h"
 
 #include "rules/ccMoveGen.h"
@@ -7,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -17,6 +19,8 @@ const char* const kFens[] = {
     "4k4/9/9/1c7/9/2p1p4/1cp1p4/9/9/3K5 b",
     "3ak4/4a4/4b4/2P1P1P2/9/6N2/9/6N2/4A4/3AK4 w",
     "9/9/9/9/9/9/9/9/9/9 w",
+    "3k5/4P4/4P4/4P4/4P4/9/4P4/9/9/5K3 w",
+    "3k5/9/6P2/2P3P2/2P3P2/9/1C7/1C7/2N6/2NAKA3 w",
 };
 
 } // namespace
@@ -60,6 +64,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 "the move's own text reads back");
         }
         at = end + 1;
+    }
+
+    // A game the bytes steer: in each position every legal move's WXF text
+    // reads back as that move.
+    {
+        TccPosition walk;
+        walk.LoadFen(fen);
+        for (size_t at = 0; at < bytes.size() && at < 24; ++at) {
+            const std::vector<int> moves = GenerateLegalMoves(walk);
+            if (moves.empty())
+                break;
+            for (int move : moves) {
+                const std::string wxf = walk.MoveToWxf(move);
+                int again = 0;
+                Require(wxf.size() == 4 && walk.ReadMoveText(wxf, again) == TccPosition::mrMove && again == move,
+                    "a legal move's WXF text reads back");
+            }
+            walk.AppendMove(moves[static_cast<uint8_t>(bytes[at]) % moves.size()]);
+        }
     }
 
     // Pairs of bytes as squares: texts spelled on scratch copies.

@@ -40,6 +40,14 @@ TCommandStates CommandStatesFor(const TControlState& s)
     c.Next = c.Last = navigate && s.Index < s.LastIndex;
     c.NextFive = navigate && s.LastIndex - s.Index >= 5;
 
+    // The record's variations and comments: when no engine plays a side, and
+    // not while linked (the other board holds one line).
+    c.EditRecord = !PlaysSide(s.EngineRole, 0) && !PlaysSide(s.EngineRole, 1) && !s.DemoOn && s.Mode != TGameMode::Demo
+        && !s.Linked;
+    c.PromoteLine = c.EditRecord && !s.LineIsMain;
+    c.DeleteVariation = c.EditRecord && s.InVariation;
+    c.DeleteAfter = c.EditRecord && s.HasFollowing;
+
     // Taking back a move pair: against the engine, while it does not search for
     // its own move, and never while linked (the other board would keep the moves).
     c.Rollback = !s.Linked && s.EngineRole != TEngineRole::None && s.Mode != TGameMode::Thinking && !analyzing

@@ -35,6 +35,12 @@ struct TCommandStates {
     bool MakeBook = true; // "制作开局库": in the idle mode only
     bool First = false, PreFive = false, Pre = false, Goto = false, Next = false, NextFive = false, Last = false;
     bool Rollback = false;
+    // The record's tree: following and editing variations and comments, when
+    // the user may move through the game and no link holds it.
+    bool EditRecord = false;
+    bool PromoteLine = false; // the line shown is not the main line
+    bool DeleteVariation = false; // the shown move is in a variation
+    bool DeleteAfter = false; // moves follow the shown one
     bool SyncBoard = false; // "同步棋盘": a manual link that is up
     bool Connect = true, Disconnect = false; // the link commands
     std::string GotoCaption = "000/000";
@@ -52,6 +58,9 @@ struct TControlState {
     int LastIndex = 0; // the last history entry
     bool Linked = false;
     TLinkMode LinkMode = TLinkMode::None;
+    bool InVariation = false; // the shown move is in a variation
+    bool LineIsMain = true; // the line shown is the main line
+    bool HasFollowing = false; // the record has moves after the shown one
 };
 
 // The commands a state allows: the one place that decides them.

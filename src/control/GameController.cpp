@@ -74,6 +74,9 @@ TGameController::TGameController(TEngineLevel& level, const std::string& program
         m_MoveNowTimer.setInterval(m_Level.TimeOut * 1000);
     m_LinkedGameTimer.setSingleShot(true);
     connect(&m_LinkedGameTimer, &QTimer::timeout, this, &TGameController::LinkedGameWaitOver);
+    m_CommentJournalTimer.setSingleShot(true);
+    m_CommentJournalTimer.setInterval(500);
+    connect(&m_CommentJournalTimer, &QTimer::timeout, this, &TGameController::FlushComment);
     m_Search.QueryBook = [this](TccPosition&) { ShowBookMoves(); };
     m_Search.ChooseBookMove = [this](TccPosition&) { return ChooseBookMove(); };
     ShowCommands();
@@ -81,6 +84,7 @@ TGameController::TGameController(TEngineLevel& level, const std::string& program
 
 TGameController::~TGameController()
 {
+    FlushComment();
     m_Link.reset(); // its connector may still tell of a lost link
     m_Search.SetEngine(nullptr);
     if (m_Engine) {
@@ -290,8 +294,9 @@ void TGameController::RecordMove(int src, int dst, bool linked)
         m_Model.Game.Index = m_Model.Game.LastIndex();
         m_Model.Game.SyncToIndex();
     }
-    const bool dropped = m_Model.Play(src, dst);
-    m_Document.JournalMove(m_Model.Game, !linked && (dropped || m_Model.Game.Index == 1));
+    const bool branch = !linked && m_BranchMoves && m_Commands.EditRecord;
+    const bool dropped = m_Model.Play(src, dst, branch);
+    m_Document.JournalMove(m_Model.Game, m_Model.Tree, !linked && (dropped || branch || m_Model.Game.Index == 1));
     // Every move of our side in a linked game reaches the other program,
     // whichever chose it: the engine, the book or the user.
     if (!linked && m_Link && !m_Search.DemoOn() && PlaysSide(m_Search.EngineRole(), mover))
@@ -460,6 +465,13 @@ void TGameController::LoadGame(const TccPosition& game)
     ShowCommands();
 }
 
+void TGameController::LoadGame(const TccPosition& game, const TGameTree& tree)
+{
+    m_Model.Load(game, tree);
+    emit BoardChanged();
+    ShowCommands();
+}
+
 // Navigation and take-back
 
 void TGameController::GoToIndex(int index)
@@ -520,9 +532,79 @@ void TGameController::Rollback()
     m_Model.TakeBack();
     m_Search.TakenBack();
     emit BoardChanged();
-    m_Document.JournalMove(m_Model.Game, true);
+    m_Document.JournalMove(m_Model.Game, m_Model.Tree, true);
     ShowCommands();
     ThinkNext(false);
+}
+
+// The record's tree
+
+void TGameController::FlushComment()
+{
+    if (m_CommentJournalTimer.isActive()) {
+        m_CommentJournalTimer.stop();
+        m_Document.JournalRecord(m_Model.Game, m_Model.Tree);
+    }
+}
+
+void TGameController::PutJournalAside()
+{
+    FlushComment();
+    PutJournalAside();
+}
+
+void TGameController::RecordChanged(bool positionChanged)
+{
+    m_CommentJournalTimer.stop();
+    m_Document.JournalRecord(m_Model.Game, m_Model.Tree);
+    emit BoardChanged();
+    ShowCommands();
+    if (positionChanged)
+        m_Search.PositionChanged();
+}
+
+void TGameController::FollowVariation(TGameTree::TNode node)
+{
+    if (!m_Commands.EditRecord || node <= TGameTree::Root || m_Model.Tree.Parent(node) == TGameTree::None)
+        return;
+    m_Model.Follow(node);
+    emit BoardChanged();
+    ShowCommands();
+    m_Search.PositionChanged();
+}
+
+void TGameController::PromoteLine()
+{
+    if (!m_Commands.PromoteLine)
+        return;
+    m_Model.PromoteLine();
+    RecordChanged(false);
+}
+
+void TGameController::DeleteVariation()
+{
+    if (m_Commands.DeleteVariation && m_Model.DeleteVariation())
+        RecordChanged(true);
+}
+
+void TGameController::DeleteAfter()
+{
+    if (m_Commands.DeleteAfter && m_Model.DeleteAfter())
+        RecordChanged(false);
+}
+
+void TGameController::SetComment(const std::string& utf8)
+{
+    const std::string gbk = Utf8ToGbk(utf8);
+    if (gbk == m_Model.Comment())
+        return;
+    m_Model.SetComment(gbk);
+    m_CommentJournalTimer.start();
+}
+
+std::string TGameController::Comment() const
+{
+    return GbkToUtf8(m_Model.Comment());
 }
 
 // Demonstration
@@ -543,6 +625,7 @@ void TGameController::ToggleDemo(const std::function<bool(const QString&)>& ask)
 
 void TGameController::NewGameStarted()
 {
+    FlushComment();
     // Every new game is another game than the one saved before.
     m_Document.ForgetFileName();
     emit GameStarted();
@@ -552,8 +635,17 @@ void TGameController::NewGameStarted()
 
 void TGameController::TakeOverGame(const TccPosition& game)
 {
+    FlushComment();
     LoadGame(game);
     m_Document.TakeOver(m_Model.Game);
+    ThinkNext(false);
+}
+
+void TGameController::TakeOverGame(const TccPosition& game, const TGameTree& tree)
+{
+    FlushComment();
+    LoadGame(game, tree);
+    m_Document.TakeOver(m_Model.Game, m_Model.Tree);
     ThinkNext(false);
 }
 
@@ -561,7 +653,7 @@ std::vector<std::string> TGameController::StartFirstGame(const std::vector<std::
 {
     TGameDocument::TFirstGame first = m_Document.ChooseFirstGame(arguments);
     if (first.Source != TGameDocument::fgNewGame) {
-        LoadGame(first.Game);
+        LoadGame(first.Game, first.Tree);
         ThinkNext(false);
     }
     return std::move(first.Errors);
@@ -570,7 +662,7 @@ std::vector<std::string> TGameController::StartFirstGame(const std::vector<std::
 void TGameController::SetTags(const TccGameTags& tags)
 {
     static_cast<TccGameTags&>(m_Model.Game) = tags;
-    m_Document.JournalTags(m_Model.Game);
+    m_Document.JournalRecord(m_Model.Game, m_Model.Tree);
     emit BoardChanged();
 }
 

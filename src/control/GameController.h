@@ -63,6 +63,7 @@ public:
     void SetSound(bool on) { m_SoundOn = on; }
     void StartNewGame(const std::string& fen, bool keepEngine);
     void LoadGame(const TccPosition& game);
+    void LoadGame(const TccPosition& game, const TGameTree& tree);
     void NewLevel(); // the level changed: clocks reset (and the move-now timer set)
     // Navigation and take-back
     void GoFirst();
@@ -73,6 +74,21 @@ public:
     void GoLast();
     void GoTo(int index);
     void Rollback();
+    // The record's tree (when Commands().EditRecord allows it)
+    // "变着": a move played by the user that differs from the recorded next
+    // one adds a variation instead of cutting the game, while no engine plays
+    // a side. Off: the game is cut there, as always.
+    void SetBranchMoves(bool on) { m_BranchMoves = on; }
+    bool BranchMoves() const { return m_BranchMoves; }
+    // Shows the line through node (a variation chosen), at node.
+    void FollowVariation(TGameTree::TNode node);
+    void PromoteLine(); // the line shown becomes the main line
+    void DeleteVariation(); // the variation of the shown move goes
+    void DeleteAfter(); // the moves after the shown one go
+    // The comment of the shown move (the opening comment at the start), UTF-8.
+    void SetComment(const std::string& utf8);
+    std::string Comment() const;
+
     // Demonstration: ask is called with the question (UTF-8) and returns true for Yes.
     void ToggleDemo(const std::function<bool(const QString&)>& ask);
 
@@ -80,6 +96,7 @@ public:
     TGameDocument& Document() { return m_Document; }
     // A game opened or pasted: it becomes the current game, the document's own, and play goes on from it.
     void TakeOverGame(const TccPosition& game);
+    void TakeOverGame(const TccPosition& game, const TGameTree& tree);
     // The first game of a run (a game file argument, the last run's journal, or
     // the new game already shown); returns the errors to tell, in turn (UTF-8).
     std::vector<std::string> StartFirstGame(const std::vector<std::string>& arguments);
@@ -125,7 +142,7 @@ public:
     void SetLink(bool linked, TLinkMode mode) override;
     // The link went down: no role, the running search discarded, mode idle.
     void LinkLost() override;
-    void PutJournalAside() override { m_Document.PutJournalAside(); }
+    void PutJournalAside() override;
 
     // The core steps, public for the views and for tests.
     void PlayMove(int src, int dst);
@@ -142,6 +159,7 @@ public:
     // State the views read.
     const TGameModel& Model() const { return m_Model; }
     const TccPosition& Game() const { return m_Model.Game; }
+    const TGameTree& Tree() const { return m_Model.Tree; }
     const TPvLines& PvLines() const { return m_Search.PvLines; }
     int BoardFrom() const { return m_Model.BoardFrom; }
     int BoardTo() const { return m_Model.BoardTo; }
@@ -220,6 +238,10 @@ private:
     void RecordMove(int src, int dst, bool linked);
     void GoToIndex(int index);
     void NewGameStarted();
+    // After a change of the record's tree: the journal, the board, the commands.
+    void RecordChanged(bool positionChanged);
+    // A comment typed and not yet in the journal goes there now.
+    void FlushComment();
     // The linked game waited for, now in place.
     void StartPendingLinkedGame();
     // The shown position's book rows, when a book serves its side.
@@ -241,12 +263,14 @@ private:
     std::unique_ptr<TLinkSession> m_Link;
     std::optional<TPendingLinkedGame> m_PendingLinkedGame;
     bool m_SoundOn = true;
+    bool m_BranchMoves = false;
     bool m_ClockRunning = false;
     bool m_BoardEnabled = true;
     qint64 m_SliceStart = 0;
     QTimer m_ClockTimer;
     QTimer m_MoveNowTimer;
     QTimer m_LinkedGameTimer;
+    QTimer m_CommentJournalTimer; // a comment typed reaches the journal when typing pauses
     TCommandStates m_Commands;
     QString m_Status;
 };

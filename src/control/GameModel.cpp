@@ -39,12 +39,32 @@ TGameModel::TClick TGameModel::Click(int square, bool ctrl)
     return ckMove;
 }
 
-bool TGameModel::Play(int src, int dst)
+bool TGameModel::Play(int src, int dst, bool branch)
 {
-    const bool dropped = Game.AppendMove(MakeMoveCode(src, dst));
+    const int move = MakeMoveCode(src, dst);
+    const size_t index = static_cast<size_t>(Game.Index);
+    std::vector<TGameTree::TNode> line = Tree.Line();
+    const TGameTree::TNode shown = line[index];
     BoardFrom = src;
     BoardTo = dst;
-    return dropped;
+    if (branch) {
+        Follow(Tree.AddChild(shown, move));
+        return false;
+    }
+    TGameTree::TNode node;
+    if (index + 1 < line.size()) {
+        node = Tree.ReplaceChild(line[index + 1], move);
+    } else {
+        node = Tree.FindChild(shown, move);
+        if (node != TGameTree::None)
+            Tree.RemoveChildren(node);
+        else
+            node = Tree.AddChild(shown, move);
+    }
+    line.resize(index + 1);
+    line.push_back(node);
+    Tree.SetLine(std::move(line));
+    return Game.AppendMove(move);
 }
 
 void TGameModel::NewGame(const std::string& fen)
@@ -52,6 +72,7 @@ void TGameModel::NewGame(const std::string& fen)
     ClearSelection();
     Game.LoadFen(fen);
     Game.ResetTags();
+    Tree.Clear();
     BoardFrom = BoardTo = 0;
 }
 
@@ -59,7 +80,69 @@ void TGameModel::Load(const TccPosition& game)
 {
     Game = game;
     Game.SyncToIndex();
+    Tree = TreeOfHistory(Game);
     MarkShownMove();
+}
+
+void TGameModel::Load(const TccPosition& game, const TGameTree& tree)
+{
+    Game = game;
+    Game.SyncToIndex();
+    // The tree must give the history's line, move for move.
+    bool agrees = tree.Line().size() == Game.m_MoveList.size();
+    for (size_t i = 1; agrees && i < Game.m_MoveList.size(); ++i) {
+        const THistoryMove& e = Game.m_MoveList[i];
+        agrees = tree.Parent(tree.Line()[i]) == tree.Line()[i - 1]
+            && tree.Move(tree.Line()[i]) == MakeMoveCode(e.SrcSq, e.DstSq);
+    }
+    Tree = agrees ? tree : TreeOfHistory(Game);
+    MarkShownMove();
+}
+
+void TGameModel::Follow(TGameTree::TNode node)
+{
+    Tree.SetLine(Tree.LineThrough(node));
+    ShowTreeLine(Tree, Game, Tree.Depth(node));
+    // A move the board cannot make ends the history: the line ends there too.
+    std::vector<TGameTree::TNode> line = Tree.Line();
+    line.resize(Game.m_MoveList.size());
+    Tree.SetLine(std::move(line));
+    MarkShownMove();
+    ClearSelection();
+}
+
+void TGameModel::PromoteLine()
+{
+    Tree.PromoteToMainLine(Tree.Line().back());
+}
+
+bool TGameModel::DeleteVariation()
+{
+    TGameTree::TNode variation = TGameTree::None;
+    for (TGameTree::TNode n = ShownNode(); n != TGameTree::Root; n = Tree.Parent(n))
+        if (Tree.IsVariation(n)) {
+            variation = n;
+            break;
+        }
+    if (variation == TGameTree::None)
+        return false;
+    const TGameTree::TNode parent = Tree.Parent(variation);
+    Tree.Remove(variation);
+    Follow(parent);
+    return true;
+}
+
+bool TGameModel::DeleteAfter()
+{
+    const TGameTree::TNode shown = ShownNode();
+    if (Tree.FirstChild(shown) == TGameTree::None)
+        return false;
+    Tree.RemoveChildren(shown);
+    std::vector<TGameTree::TNode> line = Tree.Line();
+    line.resize(static_cast<size_t>(Game.Index) + 1);
+    Tree.SetLine(std::move(line));
+    Game.CutHistory(Game.Index + 1);
+    return true;
 }
 
 bool TGameModel::GoTo(int index)
@@ -78,6 +161,11 @@ bool TGameModel::TakeBack()
     if (Game.Index < 2)
         return false;
     Game.Index -= 2;
+    // The two moves go from the record too, with what followed them.
+    Tree.Remove(Tree.Line()[static_cast<size_t>(Game.Index) + 1]);
+    std::vector<TGameTree::TNode> line = Tree.Line();
+    line.resize(static_cast<size_t>(Game.Index) + 1);
+    Tree.SetLine(std::move(line));
     Game.CutHistory(Game.Index + 1);
     Game.SyncToIndex();
     MarkShownMove();

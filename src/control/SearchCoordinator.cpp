@@ -26,6 +26,11 @@ TControlState TSearchCoordinator::State() const
     s.LastIndex = m_Model.Game.LastIndex();
     s.Linked = m_Linked;
     s.LinkMode = m_LinkMode;
+    const TGameTree& tree = m_Model.Tree;
+    s.LineIsMain = tree.Line() == tree.MainLine();
+    s.HasFollowing = tree.FirstChild(m_Model.ShownNode()) != TGameTree::None;
+    for (TGameTree::TNode n = m_Model.ShownNode(); n != TGameTree::Root && !s.InVariation; n = tree.Parent(n))
+        s.InVariation = tree.IsVariation(n);
     return s;
 }
 

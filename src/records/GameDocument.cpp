@@ -72,7 +72,7 @@ std::vector<TPgnGameSummary> TGameDocument::ListGames(const std::string& path)
 }
 
 bool TGameDocument::Open(
-    const std::string& path, TccPosition& game, std::string& error, int number, std::string* notice)
+    const std::string& path, TccPosition& game, std::string& error, int number, std::string* notice, TGameTree* tree)
 {
     error.clear();
     if (notice)
@@ -82,26 +82,32 @@ bool TGameDocument::Open(
     if (!std::filesystem::exists(path, ec) || (ext != "pgn" && ext != "mxq" && ext != "xqf"))
         return false;
     TccPosition loaded;
+    TGameTree loadedTree;
     TGameReadNote note;
     bool ok = false;
     bool collection = false;
     if (ext == "pgn") {
         std::string text;
         if (ReadPgnFileText(path, text)) {
-            ok = LoadPgnText(loaded, text, &note, number);
+            ok = LoadPgnText(loaded, text, &note, number, tree ? &loadedTree : nullptr);
             collection = ok && (number > 0 || ListPgnGames(text).size() > 1);
         }
     } else if (ext == "mxq") {
         ok = LoadMxqFile(loaded, path);
+        loadedTree = TreeOfHistory(loaded);
     } else {
-        ok = LoadXqfFile(loaded, path, note);
+        ok = LoadXqfFile(loaded, path, note, tree ? &loadedTree : nullptr);
     }
     if (!ok) {
         error = Message(ext == "pgn" ? 914 : ext == "mxq" ? 915 : 7009, path);
         return false;
     }
     game = std::move(loaded);
+    if (tree)
+        *tree = std::move(loadedTree);
     m_FileName = ext == "pgn" && !collection ? path : std::string();
+    m_SaveXqf = false;
+    m_SaveNotation = NotationOfTags(game);
     if (notice)
         *notice = DescribeReadNote(note);
     return true;
@@ -119,6 +125,31 @@ void TGameDocument::SaveAs(const std::string& path, const TccPosition& game)
 {
     WritePgnFile(path, game);
     m_FileName = path;
+    m_SaveXqf = false;
+    m_SaveNotation = TNotation::Chinese;
+}
+
+bool TGameDocument::Save(const TccPosition& game, const TGameTree& tree)
+{
+    if (m_FileName.empty())
+        return false;
+    if (m_SaveXqf)
+        WriteXqfFile(m_FileName, game, tree);
+    else
+        WritePgnFile(m_FileName, game, tree, m_SaveNotation);
+    return true;
+}
+
+void TGameDocument::SaveAs(const std::string& path, const TccPosition& game, const TGameTree& tree, TNotation notation)
+{
+    const bool xqf = Extension(path) == "xqf";
+    if (xqf)
+        WriteXqfFile(path, game, tree);
+    else
+        WritePgnFile(path, game, tree, notation);
+    m_FileName = path;
+    m_SaveXqf = xqf;
+    m_SaveNotation = notation;
 }
 
 std::string TGameDocument::PositionText(const TccPosition& game)
@@ -129,6 +160,11 @@ std::string TGameDocument::PositionText(const TccPosition& game)
 std::string TGameDocument::GameListText(const TccPosition& game)
 {
     return GbkToUtf8(GameListClipText(game));
+}
+
+std::string TGameDocument::GameListText(const TccPosition& game, const TGameTree& tree)
+{
+    return GbkToUtf8(GameListClipText(game, tree));
 }
 
 bool TGameDocument::PastePosition(const std::string& clip, std::string& fen, std::string& error)
@@ -145,7 +181,8 @@ bool TGameDocument::PastePosition(const std::string& clip, std::string& fen, std
     return true;
 }
 
-bool TGameDocument::PasteGameList(const std::string& clip, TccPosition& game, std::string& error, std::string* notice)
+bool TGameDocument::PasteGameList(
+    const std::string& clip, TccPosition& game, std::string& error, std::string* notice, TGameTree* tree)
 {
     error.clear();
     if (notice)
@@ -154,13 +191,16 @@ bool TGameDocument::PasteGameList(const std::string& clip, TccPosition& game, st
         return false;
     const std::string text = Utf8ToGbk(clip);
     TccPosition pasted;
+    TGameTree pastedTree;
     TGameReadNote note;
-    if (!LoadPgnText(pasted, text, &note)) {
+    if (!LoadPgnText(pasted, text, &note, 0, tree ? &pastedTree : nullptr)) {
         error = LoadStr(916);
         return false;
     }
     pasted.ResetTags(); // the tags read are dropped: a pasted game starts with reset tags
     game = std::move(pasted);
+    if (tree)
+        *tree = std::move(pastedTree);
     if (notice) {
         const size_t games = ListPgnGames(text).size();
         std::string several;
@@ -180,6 +220,12 @@ void TGameDocument::TakeOver(const TccPosition& game)
     m_Journal.WriteWhole(game);
 }
 
+void TGameDocument::TakeOver(const TccPosition& game, const TGameTree& tree)
+{
+    m_Journal.Archive();
+    m_Journal.WriteWhole(game, tree);
+}
+
 TGameDocument::TFirstGame TGameDocument::ChooseFirstGame(const std::vector<std::string>& arguments)
 {
     TFirstGame first;
@@ -187,18 +233,19 @@ TGameDocument::TFirstGame TGameDocument::ChooseFirstGame(const std::vector<std::
     const std::string journal = m_Journal.FileName();
     const bool journalExists = std::filesystem::exists(journal, ec);
     std::string error;
-    if (arguments.size() == 2 && Open(arguments[0], first.Game, error))
+    if (arguments.size() == 2 && Open(arguments[0], first.Game, error, 0, nullptr, &first.Tree))
         first.Source = fgCommandLine;
     if (!error.empty())
         first.Errors.push_back(error);
     if (!m_Journal.Open())
         first.Errors.push_back(m_Journal.OpenError());
     if (first.Source == fgCommandLine) {
-        TakeOver(first.Game);
-    } else if (journalExists && LoadPgnFile(first.Game, journal)) {
+        TakeOver(first.Game, first.Tree);
+    } else if (journalExists && LoadPgnFile(first.Game, journal, nullptr, 0, &first.Tree)) {
         first.Source = fgJournal;
     } else {
         first.Game = TccPosition();
+        first.Tree.Clear();
         m_Journal.Clear();
     }
     return first;

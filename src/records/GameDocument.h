@@ -1,7 +1,9 @@
 #pragma once
 
 #include "records/GameJournal.h"
+#include "records/GameTree.h"
 #include "records/Pgn.h"
+#include "records/PgnWriter.h"
 #include "rules/ccPosition.h"
 
 #include <string>
@@ -36,17 +38,26 @@ public:
     // game over a collection. False when nothing was read: error is then 914,
     // 915 or the XQF message naming the file, or empty for a missing file or
     // another extension (nothing to tell). notice tells of moves left unread
-    // (for the status bar), else it is empty.
-    bool Open(
-        const std::string& path, TccPosition& game, std::string& error, int number = 0, std::string* notice = nullptr);
+    // (for the status bar), else it is empty. With tree, the tree receives
+    // the record's variations and comments (an MXQ file: its one line).
+    bool Open(const std::string& path, TccPosition& game, std::string& error, int number = 0,
+        std::string* notice = nullptr, TGameTree* tree = nullptr);
     // "保存": false, with nothing written, when there is no save file yet.
+    // A record goes out whole, as the save file was written or read: an XQF
+    // file as XQF, a PGN file in the notation of its Format tag.
     bool Save(const TccPosition& game);
+    bool Save(const TccPosition& game, const TGameTree& tree);
     // "另存为": writes the game to path, which becomes the save file.
     void SaveAs(const std::string& path, const TccPosition& game);
+    // A record: path ending in ".xqf" (any case) is written as XQF, any other
+    // as PGN in the notation given.
+    void SaveAs(const std::string& path, const TccPosition& game, const TGameTree& tree,
+        TNotation notation = TNotation::Chinese);
 
     // The clipboard (UTF-8 texts, as the clipboard holds them)
     static std::string PositionText(const TccPosition& game);
     static std::string GameListText(const TccPosition& game);
+    static std::string GameListText(const TccPosition& game, const TGameTree& tree);
     // A position from the clipboard's first 254 characters: fen (GBK) as
     // TccPosition::CheckFenText leaves it. False with error 913 for a text
     // that is no position, or with an empty error for an empty clipboard.
@@ -55,8 +66,9 @@ public:
     // game, with reset tags, up to its first unreadable or illegal move. False
     // with error 916 when it holds no move, or with an empty error for an empty
     // clipboard. notice tells of further games and of moves left unread.
-    static bool PasteGameList(
-        const std::string& clip, TccPosition& game, std::string& error, std::string* notice = nullptr);
+    // With tree, the tree receives its variations and comments.
+    static bool PasteGameList(const std::string& clip, TccPosition& game, std::string& error,
+        std::string* notice = nullptr, TGameTree* tree = nullptr);
 
     // The journal
     TGameJournal& Journal() { return m_Journal; }
@@ -64,9 +76,16 @@ public:
     void JournalMove(const TccPosition& game, bool rewrite) { m_Journal.JournalMove(game, rewrite); }
     // The game's tags changed.
     void JournalTags(const TccPosition& game) { m_Journal.WriteWhole(game); }
+    // The same for a record.
+    void JournalMove(const TccPosition& game, const TGameTree& tree, bool rewrite)
+    {
+        m_Journal.JournalMove(game, tree, rewrite);
+    }
+    void JournalRecord(const TccPosition& game, const TGameTree& tree) { m_Journal.WriteWhole(game, tree); }
     // The game shown now came from a file or the clipboard: the journal of the
     // game before is kept aside, and the journal holds this game whole.
     void TakeOver(const TccPosition& game);
+    void TakeOver(const TccPosition& game, const TGameTree& tree);
     // A new game from a position: the journal of the game before is kept aside.
     void PutJournalAside() { m_Journal.Archive(); }
 
@@ -75,6 +94,7 @@ public:
     struct TFirstGame {
         TFirstGameSource Source = fgNewGame;
         TccPosition Game; // the game to show, unless Source is fgNewGame
+        TGameTree Tree; // its variations and comments
         std::vector<std::string> Errors; // to show in turn: the game file's, the journal's
     };
     // Opens the journal and chooses the first game: a game file named as the
@@ -86,5 +106,8 @@ public:
 
 private:
     std::string m_FileName;
+    // How "保存" writes the save file: XQF, or PGN in this notation.
+    bool m_SaveXqf = false;
+    TNotation m_SaveNotation = TNotation::Chinese;
     TGameJournal m_Journal;
 };

@@ -36,6 +36,22 @@ std::string JournalText(const TccPosition& game)
     return text;
 }
 
+namespace {
+
+bool IsPlainLine(const TGameTree& tree)
+{
+    return !tree.HasVariations() && !tree.HasComments();
+}
+
+} // namespace
+
+std::string JournalText(const TccPosition& game, const TGameTree& tree)
+{
+    if (IsPlainLine(tree) && tree.Line() == tree.MainLine())
+        return JournalText(game);
+    return MakePgnTags(game) + MakeTreeMoveText(game, tree);
+}
+
 TGameJournal::TGameJournal(std::string folder)
     : m_Folder(std::move(folder))
 {
@@ -83,6 +99,24 @@ bool TGameJournal::IsEmpty() const
 
 void TGameJournal::WriteWhole(const TccPosition& game)
 {
+    WriteText(JournalText(game));
+}
+
+void TGameJournal::WriteWhole(const TccPosition& game, const TGameTree& tree)
+{
+    WriteText(JournalText(game, tree));
+}
+
+void TGameJournal::JournalMove(const TccPosition& game, const TGameTree& tree, bool rewrite)
+{
+    if (IsPlainLine(tree) && tree.Line() == tree.MainLine())
+        JournalMove(game, rewrite);
+    else
+        WriteWhole(game, tree);
+}
+
+void TGameJournal::WriteText(const std::string& text)
+{
     if (m_Fd < 0)
         return;
     // Written beside it, made durable, then put in its place in one step.
@@ -90,7 +124,7 @@ void TGameJournal::WriteWhole(const TccPosition& game)
     const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
-    const bool written = WriteAll(fd, JournalText(game)) && ::fsync(fd) == 0;
+    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
     ::close(fd);
     if (!written || std::rename(fresh.c_str(), FileName().c_str()) != 0) {
         std::remove(fresh.c_str());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/GameTree.h"
 #include "rules/ccPosition.h"
 
 #include <string>
@@ -30,9 +31,15 @@ public:
 
     // The whole game: tags, empty line, every entry's Chinese text.
     void WriteWhole(const TccPosition& game);
+    // The whole record: as above for a tree of one line without comments,
+    // else the tags and the tree's move text as a PGN file holds it.
+    void WriteWhole(const TccPosition& game, const TGameTree& tree);
     // The move just recorded: appended, or the whole game when rewrite is set
     // (later entries were dropped, or it is the first move).
     void JournalMove(const TccPosition& game, bool rewrite);
+    // The same for a record: a tree with variations or comments is always
+    // written whole.
+    void JournalMove(const TccPosition& game, const TGameTree& tree, bool rewrite);
     // Starts the journal empty.
     void Clear();
     // Keeps a non-empty journal as a new file "pgnNNNN.tmp" in the folder and
@@ -41,11 +48,13 @@ public:
 
 private:
     bool Reopen();
+    void WriteText(const std::string& text);
 
     std::string m_Folder;
     std::string m_OpenError;
     int m_Fd = -1;
 };
 
-// The journal's text of a game.
+// The journal's text of a game, and of a record.
 std::string JournalText(const TccPosition& game);
+std::string JournalText(const TccPosition& game, const TGameTree& tree);

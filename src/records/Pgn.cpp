@@ -1,5 +1,6 @@
 #include "records/Pgn.h"
 
+#include "records/GameTree.h"
 #include "rules/Gbk.h"
 
 #include <algorithm>
@@ -87,11 +88,11 @@ size_t SkipComment(std::string_view t, size_t i)
 }
 
 // From a '(' to after the ')' that closes it, passing over comments and
-// nested variations. An unclosed variation ends where the next game's tags
+// nested variations (from inside depth variations: to after the ')' that
+// closes the outermost). An unclosed variation ends where the next game's tags
 // start, so that it cannot swallow the games after it.
-size_t SkipVariation(std::string_view t, size_t i)
+size_t SkipVariation(std::string_view t, size_t i, int depth = 0)
 {
-    int depth = 0;
     while (i < t.size()) {
         if (IsOpenParen(t, i)) {
             ++depth;
@@ -201,6 +202,8 @@ size_t ReadTag(std::string_view t, size_t i, TccPgn& pgn, TccPosition& position)
     } else if (SameTagName(name, "FEN")) {
         pgn.FEN = value;
         position.LoadFen(pgn.FEN); // a value without a space keeps the position as it was
+    } else if (!SameTagName(name, "Game") && !SameTagName(name, "SetUp")) {
+        pgn.OtherTags.emplace_back(name, std::move(value));
     }
     const size_t close = t.find(']', q2);
     return close != std::string_view::npos && close < end ? close + 1 : end;
@@ -243,11 +246,178 @@ bool IsEllipsis(std::string_view token)
     return true;
 }
 
+// The move of a token as a Chinese, coordinate or WXF text after its move
+// number and !/? suffixes: mrMove with move, or why there is none. A token
+// that is only a number, an ellipsis or a NAG gives mrNotAMove with skip set.
+TccPosition::TMoveTextRead ReadMoveToken(TccPosition& position, std::string_view& token, int& move, bool& skip)
+{
+    skip = false;
+    while (!token.empty() && (token.back() == '!' || token.back() == '?'))
+        token.remove_suffix(1);
+    if (token.empty() || token[0] == '$' || IsEllipsis(token)) {
+        skip = true;
+        return TccPosition::mrNotAMove;
+    }
+    TccPosition::TMoveTextRead read = TccPosition::mrNotAMove;
+    // WXF moves of tandem pawns on two files start with a digit (33.4, 3+.4).
+    if (!IsDigit(token[0]) || token.size() == 4)
+        read = position.ReadMoveText(token, move);
+    if (read == TccPosition::mrNotAMove && IsDigit(token[0])) {
+        token = AfterMoveNumber(token);
+        if (token.empty() || IsEllipsis(token)) {
+            skip = true;
+            return TccPosition::mrNotAMove;
+        }
+        read = position.ReadMoveText(token, move);
+    }
+    return read;
+}
+
+// A comment's text without the blanks around it (GBK, walked a character at
+// a time), and without a lead byte left alone at its end.
+std::string Trimmed(std::string_view text)
+{
+    size_t a = text.size(), b = 0;
+    for (size_t k = 0; k < text.size();) {
+        const size_t length = CharLength(text, k);
+        if (length == 1 && Byte(text, k) >= 0x81)
+            break; // a lead byte without its trail: the text ends here
+        if (!IsBlankAt(text, k)) {
+            a = std::min(a, k);
+            b = k + length;
+        }
+        k += length;
+    }
+    return a < b ? std::string(text.substr(a, b - a)) : std::string();
+}
+
+void AddComment(TGameTree& tree, TGameTree::TNode node, std::string text)
+{
+    if (text.empty())
+        return;
+    const std::string& old = tree.Comment(node);
+    tree.SetComment(node, old.empty() ? std::move(text) : old + "\n" + text);
+}
+
+// Reading the move text of a game into a tree: the main line on the game's
+// position, each variation on a position of its own.
+class TTreeReader {
+public:
+    TTreeReader(std::string_view text, TGameTree& tree, TGameReadNote& note)
+        : t(text)
+        , m_Tree(tree)
+        , m_Note(note)
+    {
+    }
+
+    // A comment from t[i] ('{' or ';'); returns where reading goes on.
+    size_t ReadComment(size_t i, std::string& text) const
+    {
+        size_t end;
+        size_t next;
+        if (t[i] == '{') {
+            next = SkipComment(t, i);
+            end = next > i + 1 && t[next - 1] == '}' ? next - 1 : next;
+        } else {
+            next = end = LineEnd(t, i);
+        }
+        text = Trimmed(t.substr(i + 1, end - i - 1));
+        // A comment of ours always goes out in braces, where a '}' cannot stand.
+        for (size_t k = 0; k < text.size(); k += CharLength(text, k))
+            if (text[k] == '}')
+                text.replace(k, 1, "\xA3\xFD"); // ｝
+        return next;
+    }
+
+    // The moves of a variation from after its '(' on position (the position
+    // before its first move, without history of its own) below parent; returns
+    // where reading goes on after its ')'.
+    size_t ReadVariation(size_t i, TccPosition& position, TGameTree::TNode parent)
+    {
+        TGameTree::TNode node = TGameTree::None;
+        std::string before; // a comment ahead of the first move
+        int lastMove = 0;
+        unsigned lastCaptured = 0;
+        const size_t n = t.size();
+        while (i < n) {
+            const char c = t[i];
+            if (IsBlankAt(t, i)) {
+                i += CharLength(t, i);
+                continue;
+            }
+            if (c == '{' || c == ';') {
+                std::string text;
+                i = ReadComment(i, text);
+                if (node == TGameTree::None)
+                    before = before.empty() ? text : before + "\n" + text;
+                else
+                    AddComment(m_Tree, node, std::move(text));
+                continue;
+            }
+            if (c == '[' && AtLineStart(t, i))
+                return i; // the next game: the variation was never closed
+            if (IsCloseParen(t, i))
+                return i + CharLength(t, i);
+            if (IsOpenParen(t, i)) {
+                if (node == TGameTree::None) {
+                    i = SkipVariation(t, i);
+                    continue;
+                }
+                TccPosition sub = position;
+                sub.UnmakeMove(lastMove, lastCaptured);
+                sub.m_Side = 1 - sub.m_Side;
+                i = ReadVariation(i + CharLength(t, i), sub, m_Tree.Parent(node));
+                continue;
+            }
+            size_t end = i;
+            while (end < n && !EndsToken(t, end))
+                end += CharLength(t, end);
+            if (end == i)
+                end += CharLength(t, i);
+            std::string_view token = t.substr(i, end - i);
+            i = end;
+            if (IsResult(token))
+                continue;
+            int move = 0;
+            bool skip = false;
+            const TccPosition::TMoveTextRead read = ReadMoveToken(position, token, move, skip);
+            if (skip)
+                continue;
+            if (read != TccPosition::mrMove) {
+                // The variation is cut here; its remaining moves are passed over.
+                if (m_Note.VariationsCut++ == 0)
+                    m_Note.VariationStoppedAt = std::string(token);
+                return SkipVariation(t, i, 1);
+            }
+            node = m_Tree.AddChild(node == TGameTree::None ? parent : node, move);
+            if (!before.empty()) {
+                std::string text = std::move(before);
+                before.clear();
+                if (!m_Tree.Comment(node).empty())
+                    text += "\n" + m_Tree.Comment(node);
+                m_Tree.SetComment(node, std::move(text));
+            }
+            lastMove = move;
+            lastCaptured = position.MakeMove(move);
+            position.m_Side = 1 - position.m_Side;
+        }
+        return n;
+    }
+
+    std::string_view t;
+    TGameTree& m_Tree;
+    TGameReadNote& m_Note;
+};
+
 } // namespace
 
-size_t ReadPgnGame(std::string_view t, size_t i, TccPgn& pgn, TccPosition& position, TGameReadNote& note)
+size_t ReadPgnGame(
+    std::string_view t, size_t i, TccPgn& pgn, TccPosition& position, TGameReadNote& note, TGameTree* tree)
 {
     note = TGameReadNote();
+    if (tree)
+        tree->Clear();
+    TGameTree::TNode node = TGameTree::Root;
     bool moveText = false;
     bool stopped = false;
     const size_t n = t.size();
@@ -257,11 +427,17 @@ size_t ReadPgnGame(std::string_view t, size_t i, TccPgn& pgn, TccPosition& posit
             i += CharLength(t, i);
             continue;
         }
-        if (c == '{') {
-            i = SkipComment(t, i);
+        if (c == '{' || c == ';') {
+            if (tree && !stopped) {
+                std::string text;
+                i = TTreeReader(t, *tree, note).ReadComment(i, text);
+                AddComment(*tree, node, std::move(text));
+            } else {
+                i = c == '{' ? SkipComment(t, i) : LineEnd(t, i);
+            }
             continue;
         }
-        if (c == ';' || (c == '%' && AtLineStart(t, i))) {
+        if (c == '%' && AtLineStart(t, i)) {
             i = LineEnd(t, i);
             continue;
         }
@@ -273,7 +449,16 @@ size_t ReadPgnGame(std::string_view t, size_t i, TccPgn& pgn, TccPosition& posit
         }
         moveText = true;
         if (IsOpenParen(t, i)) {
-            i = SkipVariation(t, i);
+            if (tree && !stopped && node != TGameTree::Root) {
+                // An alternative to the last move: read from the position before it.
+                TccPosition before = position;
+                const THistoryMove& last = position.m_MoveList.back();
+                before.UnmakeMove(MakeMoveCode(last.SrcSq, last.DstSq), last.Captured);
+                before.m_Side = 1 - position.m_Side;
+                i = TTreeReader(t, *tree, note).ReadVariation(i + CharLength(t, i), before, tree->Parent(node));
+            } else {
+                i = SkipVariation(t, i);
+            }
             continue;
         }
         if (IsCloseParen(t, i)) {
@@ -292,25 +477,20 @@ size_t ReadPgnGame(std::string_view t, size_t i, TccPgn& pgn, TccPosition& posit
             return i;
         if (stopped)
             continue;
-        while (!token.empty() && (token.back() == '!' || token.back() == '?'))
-            token.remove_suffix(1);
-        if (token.empty() || token[0] == '$' || IsEllipsis(token))
-            continue;
-
         int move = 0;
-        TccPosition::TMoveTextRead read = TccPosition::mrNotAMove;
-        // WXF moves of tandem pawns on two files start with a digit (33.4, 3+.4).
-        if (!IsDigit(token[0]) || token.size() == 4)
-            read = position.ReadMoveText(token, move);
-        if (read == TccPosition::mrNotAMove && IsDigit(token[0])) {
-            token = AfterMoveNumber(token);
-            if (token.empty() || IsEllipsis(token))
-                continue;
-            read = position.ReadMoveText(token, move);
-        }
+        bool skip = false;
+        const TccPosition::TMoveTextRead read = ReadMoveToken(position, token, move, skip);
+        if (skip)
+            continue;
         if (read == TccPosition::mrMove) {
             position.AppendMove(move);
             ++note.MovesKept;
+            if (tree) {
+                const TGameTree::TNode parent = node;
+                node = tree->AddChild(parent, move);
+                if (tree->FirstChild(parent) != node)
+                    tree->PromoteToMainLine(node);
+            }
             continue;
         }
         stopped = true;
@@ -439,7 +619,7 @@ std::vector<TPgnGameSummary> ListPgnGames(std::string_view text)
     return games;
 }
 
-bool LoadPgnText(TccPosition& position, std::string_view text, TGameReadNote* note, int game)
+bool LoadPgnText(TccPosition& position, std::string_view text, TGameReadNote* note, int game, TGameTree* tree)
 {
     TGameReadNote local;
     TGameReadNote& n = note ? *note : local;
@@ -454,6 +634,12 @@ bool LoadPgnText(TccPosition& position, std::string_view text, TGameReadNote* no
         const size_t next = ReadPgnGame(text, at, pgn, position, n);
         if ((pgn.Tagged || n.MovesKept > 0) && ++index == game) {
             found = true;
+            if (tree) {
+                // Once more with the comments and variations.
+                position.LoadFen(TccPosition::StartFen);
+                pgn = TccPgn();
+                ReadPgnGame(text, at, pgn, position, n, tree);
+            }
             break;
         }
         if (next >= text.size() || next <= at)
@@ -470,11 +656,15 @@ bool LoadPgnText(TccPosition& position, std::string_view text, TGameReadNote* no
     if ((!found && game != 0) || position.LastIndex() < 1) {
         position.LoadFen(TccPosition::StartFen);
         position.ResetTags();
+        if (tree)
+            tree->Clear();
         return false;
     }
     position.ResetTags();
     static_cast<TccGameTags&>(position) = pgn;
     position.Index = position.LastIndex();
+    if (tree)
+        tree->SetLine(tree->MainLine());
     return true;
 }
 
@@ -514,12 +704,12 @@ bool ReadPgnFileText(const std::string& path, std::string& gbkText)
     return true;
 }
 
-bool LoadPgnFile(TccPosition& position, const std::string& path, TGameReadNote* note, int game)
+bool LoadPgnFile(TccPosition& position, const std::string& path, TGameReadNote* note, int game, TGameTree* tree)
 {
     std::string text;
     if (!ReadPgnFileText(path, text))
         return false;
-    return LoadPgnText(position, text, note, game);
+    return LoadPgnText(position, text, note, game, tree);
 }
 
 void CutAtFirstIllegalMove(TccPosition& position)

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+class TGameTree;
+
 // The tags read from a PGN text (GBK bytes, as in the file).
 struct TccPgn : TccGameTags {
     std::string FEN;
@@ -22,12 +24,21 @@ std::vector<std::string> SplitTextLines(const std::string& text);
 // Tags fill pgn (names in any case; a value may run over two lines); a FEN tag
 // is loaded into position at once. Each move is played on position as it is
 // read (AppendMove): Chinese, coordinate and WXF moves alike, whatever the
-// file's Format tag says. Move numbers (1. 1... 1、), comments ({...}, ;),
-// variations in parentheses at any depth, NAGs ($1) and !/? suffixes are
-// passed over. A result token (* 1-0 0-1 1/2-1/2) or the next game's "[" ends
-// the game. The first text that is no move, or no legal move, stops the
-// playing: the moves before it stay, and note tells what stopped it.
-size_t ReadPgnGame(std::string_view text, size_t at, TccPgn& pgn, TccPosition& position, TGameReadNote& note);
+// file's Format tag says. Move numbers (1. 1... 1、), NAGs ($1) and !/?
+// suffixes are passed over. A result token (* 1-0 0-1 1/2-1/2) or the next
+// game's "[" ends the game. The first text that is no move, or no legal move,
+// stops the playing: the moves before it stay, and note tells what stopped it.
+//
+// Comments ({...}, ; to the line's end) and variations in parentheses at any
+// depth are passed over, unless tree is given: then it receives the main line
+// as played and every variation and comment before the stop. A comment goes
+// with the move before it (before the first move: the opening comment; at the
+// start of a variation: its first move); comments of one move are joined by a
+// line break, each without the blanks around it. A variation is an alternative
+// to the move before it; one that holds a text that is no legal move is cut
+// there (note counts it) and the game reads on after it.
+size_t ReadPgnGame(std::string_view text, size_t at, TccPgn& pgn, TccPosition& position, TGameReadNote& note,
+    TGameTree* tree = nullptr);
 
 // A file's bytes as GBK text, one decision for the whole file: UTF-8 (with
 // or without a byte-order mark) and Big5 are converted, GBK is kept. Bytes
@@ -51,9 +62,13 @@ std::vector<TPgnGameSummary> ListPgnGames(std::string_view gbkText);
 // standard start position, tags, moves up to the first unreadable or illegal
 // one (note says), Index on the last entry. False when that game yields no
 // move, or the text holds no such game; position is then reset.
-bool LoadPgnText(TccPosition& position, std::string_view gbkText, TGameReadNote* note = nullptr, int game = 0);
+// With tree, the tree receives the game's moves, variations and comments, its
+// line being the main line (cleared when false is returned).
+bool LoadPgnText(TccPosition& position, std::string_view gbkText, TGameReadNote* note = nullptr, int game = 0,
+    TGameTree* tree = nullptr);
 // The same on a file: false also when the file cannot be read.
-bool LoadPgnFile(TccPosition& position, const std::string& path, TGameReadNote* note = nullptr, int game = 0);
+bool LoadPgnFile(TccPosition& position, const std::string& path, TGameReadNote* note = nullptr, int game = 0,
+    TGameTree* tree = nullptr);
 // A file's bytes as GBK text; false when it cannot be read.
 bool ReadPgnFileText(const std::string& path, std::string& gbkText);
 

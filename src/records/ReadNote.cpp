@@ -19,26 +19,37 @@ std::string Shortened(const std::string& utf8, size_t n)
 
 } // namespace
 
+namespace {
+
+std::string Format(int id, int count, const std::string& gbkAt)
+{
+    const std::string at = Shortened(GbkToUtf8(gbkAt), 24);
+    const int size = std::snprintf(nullptr, 0, LoadStr(id), count, at.c_str());
+    std::string text(static_cast<size_t>(size) + 1, '\0');
+    std::snprintf(text.data(), text.size(), LoadStr(id), count, at.c_str());
+    text.resize(static_cast<size_t>(size));
+    return text;
+}
+
+} // namespace
+
 std::string DescribeReadNote(const TGameReadNote& note)
 {
-    int id;
+    std::string text;
     switch (note.Stop) {
     case TGameReadNote::stNotAMove:
-        id = 7005;
+        text = Format(7005, note.MovesKept, note.StoppedAt);
         break;
     case TGameReadNote::stIllegal:
-        id = 7006;
+        text = Format(7006, note.MovesKept, note.StoppedAt);
         break;
     case TGameReadNote::stDamaged:
-        id = 7007;
+        text = Format(7007, note.MovesKept, note.StoppedAt);
         break;
     default:
-        return std::string();
+        break;
     }
-    const std::string at = Shortened(GbkToUtf8(note.StoppedAt), 24);
-    const int size = std::snprintf(nullptr, 0, LoadStr(id), note.MovesKept, at.c_str());
-    std::string text(static_cast<size_t>(size) + 1, '\0');
-    std::snprintf(text.data(), text.size(), LoadStr(id), note.MovesKept, at.c_str());
-    text.resize(static_cast<size_t>(size));
+    if (note.VariationsCut > 0)
+        text += Format(7011, note.VariationsCut, note.VariationStoppedAt);
     return text;
 }

@@ -15,6 +15,10 @@ struct TGameReadNote {
     TStop Stop = stNone;
     int MovesKept = 0;
     std::string StoppedAt; // GBK, as in the record (for a binary record: the move's coordinates)
+    // Variations cut short (when the record's tree was read), and the first
+    // text that cut one.
+    int VariationsCut = 0;
+    std::string VariationStoppedAt;
 };
 
 // The user's message for a game that stopped early (UTF-8), or an empty text

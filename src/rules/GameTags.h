@@ -3,10 +3,15 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // The nine tags a game carries (GBK bytes, as in the file they came from).
 struct TccGameTags {
     std::string Event, Site, Date, Round, Red, RedTeam, Black, BlackTeam, Result;
+    // Further tags of the file (name, value), in their order; the program's
+    // own (Game, FEN, SetUp) are not among them.
+    std::vector<std::pair<std::string, std::string>> OtherTags;
 };
 
 // One tag: its PGN name and the field that holds it.

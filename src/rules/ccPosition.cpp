@@ -393,4 +393,5 @@ void TccPosition::ResetTags()
     for (const TGameTag& tag : kGameTags)
         (this->*tag.Field).clear();
     Result.assign(1, '*'); // not = "*": works around a false -Wrestrict of GCC 12
+    OtherTags.clear();
 }

@@ -103,6 +103,13 @@ public:
     // names no legal move here, or that two pieces could make.
     enum TMoveTextRead { mrMove, mrNotAMove, mrNoLegalMove };
     TMoveTextRead ReadMoveText(std::string_view text, int& move);
+    // The WXF text of a legal move for the side in m_Side (four ASCII
+    // characters, such as "C2.5", "H8+7", "R+.3"); the position is left as it
+    // was. Pieces sharing a file are named as WXF names them (R+, P-, ++ and
+    // the middle pawn by its file, 3+ for tandem pawns on two files), and the
+    // text always reads back through ReadMoveText as this move; empty for a
+    // move that is not legal here.
+    std::string MoveToWxf(int move);
 
     std::string m_MoveText;
     std::array<uint16_t, 16> m_BitRanks {};

@@ -54,6 +54,10 @@ enum TActionId : int {
     actNextFiveMove,
     actLastMove,
     actDemo,
+    actAddVariations,
+    actPromoteLine,
+    actDeleteVariation,
+    actDeleteAfter,
     // Engine
     actEngineLevel,
     actPonder,

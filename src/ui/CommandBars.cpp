@@ -127,6 +127,9 @@ void ShowCommandStates(const TActions& actions, const TCommandStates& c, bool cl
         {actConnectBlackFirst, c.Connect},
         {actDisconnect, c.Disconnect},
         {actSyncBoard, c.SyncBoard},
+        {actPromoteLine, c.PromoteLine},
+        {actDeleteVariation, c.DeleteVariation},
+        {actDeleteAfter, c.DeleteAfter},
     };
     for (const auto& [id, on] : enabled)
         actions[static_cast<size_t>(id)]->setEnabled(on);

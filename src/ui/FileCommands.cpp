@@ -49,9 +49,10 @@ void TFileCommands::FileOpen(const QString& file)
     if (games.size() > 1 && !m_Prompt.ChooseGame(file, games, number))
         return;
     TccPosition game;
+    TGameTree tree;
     std::string error, notice;
-    if (m_Controller.Document().Open(path, game, error, number, &notice)) {
-        m_Controller.TakeOverGame(game);
+    if (m_Controller.Document().Open(path, game, error, number, &notice, &tree)) {
+        m_Controller.TakeOverGame(game, tree);
         if (!notice.empty())
             emit Notice(QString::fromStdString(notice));
     } else if (!error.empty()) {
@@ -61,16 +62,24 @@ void TFileCommands::FileOpen(const QString& file)
 
 void TFileCommands::FileSave()
 {
-    if (!m_Controller.Document().Save(m_Controller.Game()))
+    if (!m_Controller.Document().Save(m_Controller.Game(), m_Controller.Tree()))
         FileSaveAs();
 }
 
 void TFileCommands::FileSaveAs()
 {
-    const QString file
-        = m_Prompt.SaveFileName(QStringLiteral("另存棋谱为"), QStringLiteral("标准棋谱文件(*.pgn)|*.pgn"));
-    if (!file.isEmpty())
-        m_Controller.Document().SaveAs(file.toStdString(), m_Controller.Game());
+    // The file types, in the order of TNotation, then XQF.
+    int type = 0;
+    QString file = m_Prompt.SaveFileNameOfType(QStringLiteral("另存棋谱为"),
+        QStringLiteral("标准棋谱文件(*.pgn)|*.pgn|ICCS坐标格式棋谱(*.pgn)|*.pgn|WXF格式棋谱(*.pgn)|*.pgn|"
+                       "XQF棋谱文件(*.xqf)|*.xqf"),
+        type);
+    if (file.isEmpty())
+        return;
+    if (type == 3 && !file.endsWith(QStringLiteral(".xqf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".xqf");
+    const TNotation notation = type == 1 ? TNotation::Iccs : type == 2 ? TNotation::Wxf : TNotation::Chinese;
+    m_Controller.Document().SaveAs(file.toStdString(), m_Controller.Game(), m_Controller.Tree(), notation);
 }
 
 void TFileCommands::EditQipuInfo()
@@ -108,7 +117,8 @@ void TFileCommands::CopyPosition()
 
 void TFileCommands::CopyGameList()
 {
-    QApplication::clipboard()->setText(QString::fromStdString(TGameDocument::GameListText(m_Controller.Game())));
+    QApplication::clipboard()->setText(
+        QString::fromStdString(TGameDocument::GameListText(m_Controller.Game(), m_Controller.Tree())));
 }
 
 void TFileCommands::PastePosition()
@@ -125,14 +135,15 @@ void TFileCommands::PastePosition()
 void TFileCommands::PasteGameList()
 {
     TccPosition pasted;
+    TGameTree tree;
     std::string error, notice;
-    if (!TGameDocument::PasteGameList(QApplication::clipboard()->text().toStdString(), pasted, error, &notice)) {
+    if (!TGameDocument::PasteGameList(QApplication::clipboard()->text().toStdString(), pasted, error, &notice, &tree)) {
         if (!error.empty())
             m_Prompt.Error(UiText(txtHint), QString::fromStdString(error));
         return;
     }
     m_Controller.StartNewGame(pasted.m_Fen, false);
-    m_Controller.TakeOverGame(pasted);
+    m_Controller.TakeOverGame(pasted, tree);
     if (!notice.empty())
         emit Notice(QString::fromStdString(notice));
 }

@@ -68,6 +68,24 @@ QString TMessageBoxPrompt::OpenFileName(const QString& title, const QString& fil
     return name;
 }
 
+QString TMessageBoxPrompt::SaveFileNameOfType(const QString& title, const QString& filter, int& type)
+{
+    const QStringList types = QtFilter(filter).split(QStringLiteral(";;"));
+    QString chosen = types.value(0);
+    QString name = QFileDialog::getSaveFileName(Owner(), title, m_Folder, types.join(QStringLiteral(";;")), &chosen);
+    type = std::max(0, static_cast<int>(types.indexOf(chosen)));
+    if (name.isEmpty())
+        return name;
+    // A name without its type's extension gets it.
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const QString pattern = parts.value(2 * type + 1); // "*.pgn"
+    const QString suffix = pattern.section(QLatin1Char('.'), -1);
+    if (QFileInfo(name).suffix().isEmpty() && !suffix.isEmpty() && suffix != QLatin1String("*"))
+        name += QLatin1Char('.') + suffix;
+    m_Folder = QFileInfo(name).absolutePath();
+    return name;
+}
+
 QString TMessageBoxPrompt::SaveFileName(const QString& title, const QString& filter)
 {
     QString name = QFileDialog::getSaveFileName(Owner(), title, m_Folder, QtFilter(filter));

@@ -30,6 +30,12 @@ public:
     // A file to open or to save; empty when cancelled. filter: "标准棋谱文件(*.pgn)|*.pgn" pairs.
     virtual QString OpenFileName(const QString& /*title*/, const QString& /*filter*/) { return {}; }
     virtual QString SaveFileName(const QString& /*title*/, const QString& /*filter*/) { return {}; }
+    // A file to save and the file type chosen: the filter's pair number, from 0.
+    virtual QString SaveFileNameOfType(const QString& title, const QString& filter, int& type)
+    {
+        type = 0;
+        return SaveFileName(title, filter);
+    }
 
     // The dialogs: each changes its arguments and returns true on "确定", and
     // returns false with its arguments untouched on "取消". A prompt that
@@ -82,6 +88,7 @@ public:
     bool Question(const QString& title, const QString& text) override;
     QString OpenFileName(const QString& title, const QString& filter) override;
     QString SaveFileName(const QString& title, const QString& filter) override;
+    QString SaveFileNameOfType(const QString& title, const QString& filter, int& type) override;
     bool EditLevel(TEngineLevel& level) override;
     bool AskMoveNumber(int low, int high, int& value) override;
     bool AdjustLeftTime(int32_t& red, int32_t& black) override;

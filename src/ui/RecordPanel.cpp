@@ -1,15 +1,82 @@
 #include "ui/RecordPanel.h"
 
+#include "records/GameTree.h"
 #include "records/PgnWriter.h"
 #include "rules/Gbk.h"
 #include "rules/ccPosition.h"
 #include "ui/UiText.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableWidget>
-#include <QTextEdit>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QUrl>
 #include <QVBoxLayout>
+
+namespace {
+
+// How a move of the list looks: the shown one on a highlight, those with
+// alternatives in blue and underlined, so that the columns stay in place.
+constexpr const char* kShownStyle = "background-color:#ffe08a;";
+constexpr const char* kBranchStyle = "color:#1f4fbf;text-decoration:underline;";
+
+QString Utf8(const std::string& gbk)
+{
+    return QString::fromStdString(GbkToUtf8(gbk));
+}
+
+// The move list as the plain text lays it out (four plies to a line in fixed
+// slots), each move a link to its entry.
+QString MoveListHtml(const TccPosition& game, const TGameTree* tree)
+{
+    QString html = QStringLiteral("<p style=\"white-space:pre;margin:0\">");
+    for (int a = 1; a <= game.LastIndex(); ++a) {
+        const QString text = Utf8(game.m_MoveList[static_cast<size_t>(a)].ChineseText).toHtmlEscaped();
+        QString style;
+        if (tree && static_cast<size_t>(a) < tree->Line().size()) {
+            const TGameTree::TNode n = tree->Line()[static_cast<size_t>(a)];
+            if (tree->ChildCount(tree->Parent(n)) > 1)
+                style += QLatin1String(kBranchStyle);
+        }
+        if (a == game.Index)
+            style += QLatin1String(kShownStyle);
+        const QString move = QStringLiteral("<a href=\"#%1\" style=\"text-decoration:none;color:black;%2\">%3</a>")
+                                 .arg(a)
+                                 .arg(style, text);
+        switch (a % 4) {
+        case 1:
+            html += QStringLiteral("%1. ").arg(a / 2 + 1, 4) + move;
+            break;
+        case 2:
+            html += QStringLiteral("  ") + move;
+            break;
+        case 3:
+            html += QStringLiteral("  %1. ").arg(a / 2 + 1, 4) + move;
+            break;
+        default:
+            html += QStringLiteral("  ") + move + QLatin1Char('\n');
+            break;
+        }
+    }
+    return html + QStringLiteral("</p>");
+}
+
+// A variation's caption: its move number and move ("3. 炮二平五", "3... 马８进７").
+QString VariationCaption(const TccPosition& game, int ply, int move)
+{
+    TccPosition board;
+    board.LoadFen(game.GetFenAt(game.Index));
+    const QString number
+        = QString::number((ply + 1) / 2) + (ply % 2 == 1 ? QStringLiteral(". ") : QStringLiteral("... "));
+    return number + Utf8(board.MoveToChinese(move));
+}
+
+} // namespace
 
 TRecordPanel::TRecordPanel(QWidget* parent)
     : QDockWidget(QStringLiteral("棋谱信息"), parent)
@@ -18,6 +85,7 @@ TRecordPanel::TRecordPanel(QWidget* parent)
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
 
     // Rows 红方, 黑方, 结果 (texts 6050 to 6052).
     m_QipuGrid = new QTableWidget(3, 2);
@@ -36,30 +104,116 @@ TRecordPanel::TRecordPanel(QWidget* parent)
         + 2 * m_QipuGrid->frameWidth());
     connect(m_QipuGrid, &QTableWidget::cellDoubleClicked, this, &TRecordPanel::EditRequested);
 
-    m_MoveList = new QTextEdit;
-    m_MoveList->setReadOnly(true);
+    m_MoveList = new QTextBrowser;
+    m_MoveList->setOpenLinks(false);
     m_MoveList->setLineWrapMode(QTextEdit::NoWrap);
     QFont mono(QStringLiteral("Noto Sans Mono CJK SC"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(12);
     m_MoveList->setFont(mono);
+    connect(m_MoveList, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        bool ok = false;
+        const int index = url.fragment().toInt(&ok);
+        if (ok)
+            emit MoveChosen(index);
+    });
+
+    // The moves that may follow the shown position: the main one first.
+    m_VariationsTitle = new QLabel(QStringLiteral("变着"));
+    m_Variations = new QListWidget;
+    m_Variations->setObjectName(QStringLiteral("lstVariations"));
+    m_Variations->setFont(mono);
+    m_Variations->setToolTip(QStringLiteral("当前局面之后的着法，第一个是主线；双击或回车走入该变着"));
+    connect(m_Variations, &QListWidget::itemActivated, this,
+        [this](QListWidgetItem* item) { emit VariationChosen(item->data(Qt::UserRole).toInt()); });
+
+    m_CommentTitle = new QLabel(QStringLiteral("注释"));
+    m_Comment = new QPlainTextEdit;
+    m_Comment->setObjectName(QStringLiteral("txtComment"));
+    m_Comment->setPlaceholderText(QStringLiteral("当前着法的注释"));
+    connect(m_Comment, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_Showing)
+            emit CommentEdited(m_Comment->toPlainText());
+    });
 
     layout->addWidget(m_QipuGrid);
-    layout->addWidget(m_MoveList);
+    layout->addWidget(m_MoveList, 4);
+    layout->addWidget(m_VariationsTitle);
+    layout->addWidget(m_Variations, 1);
+    layout->addWidget(m_CommentTitle);
+    layout->addWidget(m_Comment, 2);
     setWidget(content);
+}
+
+QTextEdit* TRecordPanel::MoveList() const
+{
+    return m_MoveList;
+}
+
+void TRecordPanel::ShowTags(const TccPosition& game)
+{
+    const std::string* values[3] = {&game.Red, &game.Black, &game.Result};
+    for (int r = 0; r < 3; ++r)
+        m_QipuGrid->item(r, 1)->setText(Utf8(*values[r]));
+}
+
+void TRecordPanel::ShowMoveList(const QString& html, int shown)
+{
+    // The list is set only when it changed, so a reader's scroll position survives other updates.
+    if (html == m_ShownHtml)
+        return;
+    m_ShownHtml = html;
+    m_MoveList->setHtml(html);
+    // The shown move in sight: its line (four plies to a line).
+    QTextCursor cursor(m_MoveList->document());
+    cursor.movePosition(QTextCursor::Start);
+    if (shown > 4)
+        cursor.movePosition(QTextCursor::Down, QTextCursor::MoveAnchor, (shown - 1) / 4);
+    m_MoveList->setTextCursor(cursor);
+    m_MoveList->ensureCursorVisible();
 }
 
 void TRecordPanel::ShowGame(const TccPosition& game)
 {
-    const std::string* values[3] = {&game.Red, &game.Black, &game.Result};
-    for (int r = 0; r < 3; ++r)
-        m_QipuGrid->item(r, 1)->setText(QString::fromStdString(GbkToUtf8(*values[r])));
-    // The list is set only when it changed, so a reader's scroll position survives other updates.
-    const QString text = QString::fromStdString(GbkToUtf8(MoveListText(game)));
-    if (m_MoveList->toPlainText() != text) {
-        m_MoveList->setPlainText(text);
-        m_MoveList->moveCursor(QTextCursor::End);
+    ShowTags(game);
+    ShowMoveList(MoveListHtml(game, nullptr), game.Index);
+}
+
+void TRecordPanel::ShowRecord(const TccPosition& game, const TGameTree& tree, bool editable)
+{
+    ShowTags(game);
+    ShowMoveList(MoveListHtml(game, &tree), game.Index);
+
+    m_Showing = true;
+    const TGameTree::TNode shown = tree.Line()[static_cast<size_t>(game.Index)];
+    const TGameTree::TNode next = static_cast<size_t>(game.Index) + 1 < tree.Line().size()
+        ? tree.Line()[static_cast<size_t>(game.Index) + 1]
+        : TGameTree::None;
+    m_Variations->clear();
+    const std::vector<TGameTree::TNode> children = tree.Children(shown);
+    for (size_t k = 0; k < children.size(); ++k) {
+        QString caption = VariationCaption(game, game.Index + 1, tree.Move(children[k]));
+        if (k == 0)
+            caption += QStringLiteral("  (主线)");
+        auto* item = new QListWidgetItem(caption, m_Variations);
+        item->setData(Qt::UserRole, children[k]);
+        if (children[k] == next) {
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
+            m_Variations->setCurrentItem(item);
+        }
     }
+    m_Variations->setEnabled(editable && children.size() > 0);
+    m_VariationsTitle->setText(
+        children.size() > 1 ? QStringLiteral("变着（%1）").arg(children.size()) : QStringLiteral("变着"));
+
+    const QString comment = Utf8(tree.Comment(shown));
+    if (m_Comment->toPlainText() != comment)
+        m_Comment->setPlainText(comment);
+    m_CommentTitle->setText(game.Index == 0 ? QStringLiteral("开局注释") : QStringLiteral("注释"));
+    m_Comment->setReadOnly(!editable);
+    m_Showing = false;
 }
 
 int TRecordPanel::SuitedWidth() const

@@ -149,6 +149,19 @@ void TfrmMain::BuildCommands()
         {actNextFiveMove, [&c](bool) { c.GoForwardFive(); }},
         {actLastMove, [&c](bool) { c.GoLast(); }},
         {actDemo, [this](bool) { ToggleDemo(); }},
+        {actAddVariations, [&c](bool on) { c.SetBranchMoves(on); }},
+        {actPromoteLine, [&c](bool) { c.PromoteLine(); }},
+        {actDeleteVariation,
+            [this](bool) {
+                if (m_Prompt->Question(
+                        UiText(txtHint), QStringLiteral("删除当前着法所在的变着（包括其后的全部着法）？")))
+                    m_Controller.DeleteVariation();
+            }},
+        {actDeleteAfter,
+            [this](bool) {
+                if (m_Prompt->Question(UiText(txtHint), QStringLiteral("删除当前着法之后的全部着法和变着？")))
+                    m_Controller.DeleteAfter();
+            }},
         {actEngineLevel, [this](bool) { EditLevel(); }},
         {actPonder, [&c](bool on) { c.SetPonder(on); }},
         {actOwnBook, [&c](bool on) { c.SetOwnBook(on); }},
@@ -192,6 +205,11 @@ void TfrmMain::BuildPanels()
     m_RecordPanel = new TRecordPanel(this);
     tabifyDockWidget(m_BookPanel, m_RecordPanel);
     connect(m_RecordPanel, &TRecordPanel::EditRequested, m_Files, &TFileCommands::EditQipuInfo);
+    connect(m_RecordPanel, &TRecordPanel::MoveChosen, this, [this](int index) { m_Controller.GoTo(index); });
+    connect(
+        m_RecordPanel, &TRecordPanel::VariationChosen, this, [this](int node) { m_Controller.FollowVariation(node); });
+    connect(m_RecordPanel, &TRecordPanel::CommentEdited, this,
+        [this](const QString& text) { m_Controller.SetComment(text.toStdString()); });
     m_BookPanel->raise();
 
     // The search lines below, across the window, where the moves have room.
@@ -257,6 +275,7 @@ void TfrmMain::ConnectController()
     connect(c, &TGameController::BoardChanged, m_BoardPanel, &TBoardPanel::ShowBoard);
     connect(c, &TGameController::BoardChanged, this, &TfrmMain::ShowRecord);
     connect(c, &TGameController::CommandsChanged, this, &TfrmMain::ShowCommands);
+    connect(c, &TGameController::CommandsChanged, this, &TfrmMain::ShowRecord);
     connect(c, &TGameController::ModeChanged, this, &TfrmMain::ShowMode);
     connect(c, &TGameController::StatusChanged, m_StatusPanel, &QLabel::setText);
     connect(c, &TGameController::ClocksChanged, m_ClockPanel, &TClockPanel::ShowClocks);
@@ -418,7 +437,7 @@ void TfrmMain::ShowMode(TGameMode mode)
 
 void TfrmMain::ShowRecord()
 {
-    m_RecordPanel->ShowGame(m_Controller.Game());
+    m_RecordPanel->ShowRecord(m_Controller.Game(), m_Controller.Tree(), m_Controller.Commands().EditRecord);
 }
 
 void TfrmMain::PlaceClock()

@@ -69,7 +69,8 @@ TEST(Actions, TheMenusInTheirOrder)
                 "总在最上面"},
             {"mnuGame", "游戏(&G)",
                 "电脑红方 电脑黑方 分析模式 | 立即出招 悔棋 | 编辑局面 复制局面 粘贴局面 复制棋谱 粘贴棋谱 | "
-                "开始局面 后退五步 后退一步 到某一步 前进一步 前进五步 结束局面 | 自动演示"},
+                "开始局面 后退五步 后退一步 到某一步 前进一步 前进五步 结束局面 | 走子添加变着 提升为主变 删除变着 "
+                "删除后续着法 | 自动演示"},
             {"mnuEngine", "引擎(&E)", "水平 | 后台思考 开局库 自动开局库"},
             {"mnuConnect", "连线(&C)",
                 "连接[轮到红方走棋 轮到黑方走棋] 断开 | 模式[自动模式 人机模式] 自动刷新 同步棋盘 自动打擂 | "
@@ -186,13 +187,17 @@ TEST(Actions, CommandsThatStayPressedAndTheirHints)
         actViewTimer, actAlwaysOnTop, actAiRed, actAiBlack, actAnalyzeMode, actDemo, actPonder, actOwnBook,
         actViewConnectToolbar, actAutoBook, actAutoMode, actManualMode, actAutoRefresh, actAutoArena, actScan2,
         actScan5, actScan10, actScan20, actDelayNone, actDelayHalf, actDelayOne, actDelayTwo, actMoveTypeYT,
-        actMoveTypeQQ, actMoveTypeBF};
+        actMoveTypeQQ, actMoveTypeBF, actAddVariations};
     for (const TActionInfo& info : ActionTable())
         EXPECT_EQ(info.Checkable, pressable.count(info.Id) == 1) << info.Caption;
     const std::map<TActionId, std::string> hints = {
         {actReverseBoard, "上下翻转棋盘"},
         {actAlwaysOnTop, "程序窗口总在最上面"},
         {actGotoMove, "到某一步"},
+        {actAddVariations, "分析或摆谱时，与棋谱不同的着法添加为变着，不删除原来的着法"},
+        {actPromoteLine, "当前所走的这一路变着成为主线"},
+        {actDeleteVariation, "删除当前着法所在的变着"},
+        {actDeleteAfter, "删除当前着法之后的全部着法和变着"},
     };
     for (const TActionInfo& info : ActionTable()) {
         const auto hint = hints.find(info.Id);
