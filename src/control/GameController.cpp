@@ -76,7 +76,8 @@ TGameController::TGameController(TEngineLevel& level, const std::string& program
     connect(&m_LinkedGameTimer, &QTimer::timeout, this, &TGameController::LinkedGameWaitOver);
     m_CommentJournalTimer.setSingleShot(true);
     m_CommentJournalTimer.setInterval(500);
-    connect(&m_CommentJournalTimer, &QTimer::timeout, this, &TGameController::FlushComment);
+    connect(&m_CommentJournalTimer, &QTimer::timeout, this,
+        [this] { m_Document.JournalRecord(m_Model.Game, m_Model.Tree); });
     m_Search.QueryBook = [this](TccPosition&) { ShowBookMoves(); };
     m_Search.ChooseBookMove = [this](TccPosition&) { return ChooseBookMove(); };
     ShowCommands();
@@ -550,7 +551,7 @@ void TGameController::FlushComment()
 void TGameController::PutJournalAside()
 {
     FlushComment();
-    PutJournalAside();
+    m_Document.PutJournalAside();
 }
 
 void TGameController::RecordChanged(bool positionChanged)
@@ -668,7 +669,7 @@ void TGameController::SetTags(const TccGameTags& tags)
 
 void TGameController::StartFromPosition(const std::string& fen)
 {
-    m_Document.PutJournalAside();
+    PutJournalAside();
     StartNewGame(fen, false);
     emit BoardTurnRequested(m_Model.Game.m_Side == 1);
 }

@@ -67,6 +67,35 @@ TEST(CommandStates, NavigationFollowsTheRoleAndTheShownEntry)
     }
 }
 
+TEST(CommandStates, TheRecordIsEditedWhenNoEngineSideAndNoLinkHoldIt)
+{
+    TControlState s = State(TGameMode::Analyzing, Analysis, 2, 5);
+    s.InVariation = true;
+    s.LineIsMain = false;
+    s.HasFollowing = true;
+    TCommandStates c = CommandStatesFor(s);
+    EXPECT_TRUE(c.EditRecord && c.PromoteLine && c.DeleteVariation && c.DeleteAfter);
+    // Each command needs its own reason.
+    s.InVariation = false;
+    s.LineIsMain = true;
+    s.HasFollowing = false;
+    c = CommandStatesFor(s);
+    EXPECT_TRUE(c.EditRecord);
+    EXPECT_FALSE(c.PromoteLine || c.DeleteVariation || c.DeleteAfter);
+    // Not while the engine plays a side, demonstrates, or a link holds the game.
+    TControlState red = State(TGameMode::Idle, Red, 2, 5), demo = State(TGameMode::Demo, None, 2, 5, true),
+                  linked = State(TGameMode::Idle, None, 2, 5);
+    linked.Linked = true;
+    linked.LinkMode = TLinkMode::Manual;
+    for (TControlState off : {red, demo, linked}) {
+        off.InVariation = true;
+        off.LineIsMain = false;
+        off.HasFollowing = true;
+        c = CommandStatesFor(off);
+        EXPECT_FALSE(c.EditRecord || c.PromoteLine || c.DeleteVariation || c.DeleteAfter) << int(off.EngineRole);
+    }
+}
+
 TEST(CommandStates, TakeBackDemonstrationAndMoveNow)
 {
     EXPECT_TRUE(CommandStatesFor(State(TGameMode::Idle, Black, 2, 2)).Rollback);

@@ -3,6 +3,7 @@
 #include "control/GameController.h"
 #include "db/Sqlite.h"
 #include "engine/EventWait.h"
+#include "records/Pgn.h"
 #include "rules/ccKeys.h"
 #include "rules/ccSquares.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
@@ -504,6 +506,64 @@ TEST(Controller, TheJournalHoldsEveryMoveAndIsRewrittenAfterATakeBack)
     rig.Controller.Rollback();
     EXPECT_EQ(rig.Controller.Game().LastIndex(), 2);
     EXPECT_EQ(moves(), (std::vector<std::string> {"炮二平五", "马８进７"})) << "the whole game again";
+}
+
+TEST(Controller, VariationsAndCommentsReachTheJournalAndOnlyBranchWhenAsked)
+{
+    TRig rig("");
+    EXPECT_TRUE(rig.Controller.StartFirstGame({}).empty());
+    const std::string journal = rig.Controller.Document().Journal().FileName();
+    auto record = [&journal] {
+        TccPosition game;
+        TGameTree tree;
+        EXPECT_TRUE(LoadPgnFile(game, journal, nullptr, 0, &tree));
+        return tree;
+    };
+    for (const char* move : {"h2e2", "h9g7", "h0g2"})
+        rig.Play(move);
+    ASSERT_EQ(rig.Controller.Game().LastIndex(), 3);
+
+    // Off (the default): a move from an earlier point cuts the game.
+    rig.Controller.GoTo(1);
+    rig.Play("b9c7");
+    EXPECT_EQ(rig.Controller.Game().LastIndex(), 2);
+    EXPECT_EQ(record().NodeCount(), 3u);
+
+    // On: it adds a variation, and the journal holds both.
+    rig.Controller.SetBranchMoves(true);
+    rig.Controller.GoTo(1);
+    rig.Play("h9g7");
+    EXPECT_EQ(rig.Controller.Tree().ChildCount(rig.Controller.Tree().Line()[1]), 2);
+    EXPECT_TRUE(record().SameTree(rig.Controller.Tree()));
+    EXPECT_TRUE(rig.Controller.Commands().DeleteVariation);
+    EXPECT_TRUE(rig.Controller.Commands().PromoteLine);
+
+    // A comment typed reaches the journal when typing pauses, and at once when the game changes.
+    rig.Controller.SetComment("好棋");
+    EXPECT_EQ(rig.Controller.Comment(), "好棋");
+    EXPECT_FALSE(record().HasComments()) << "not at every key";
+    EXPECT_TRUE(WaitUntil([&] { return record().HasComments(); }, 3000));
+    EXPECT_TRUE(record().SameTree(rig.Controller.Tree()));
+    rig.Controller.PromoteLine();
+    EXPECT_TRUE(rig.Controller.Tree().Line() == rig.Controller.Tree().MainLine());
+    EXPECT_TRUE(record().SameTree(rig.Controller.Tree()));
+    rig.Controller.SetComment("再改");
+    rig.Controller.StartFromPosition(kStart); // the journal of that game is kept aside, the comment in it
+    EXPECT_EQ(rig.Controller.Tree().NodeCount(), 1u);
+    const QStringList kept = QDir(rig.Dir.filePath("log")).entryList({"pgn*.tmp"});
+    ASSERT_EQ(kept.size(), 1);
+    TccPosition keptGame;
+    TGameTree keptTree;
+    ASSERT_TRUE(LoadPgnFile(keptGame, rig.Dir.filePath("log/" + kept[0]).toStdString(), nullptr, 0, &keptTree));
+    EXPECT_TRUE(keptTree.HasComments() && keptTree.HasVariations());
+    bool typed = false;
+    for (TGameTree::TNode n : keptTree.MainLine())
+        typed = typed || GbkToUtf8(keptTree.Comment(n)) == "再改";
+    EXPECT_TRUE(typed) << "the comment typed last is in the game kept aside";
+
+    // While the engine plays a side, a move never branches.
+    rig.Controller.SetEngineRole(TEngineRole::Black);
+    EXPECT_FALSE(rig.Controller.Commands().EditRecord);
 }
 
 TEST(Controller, TheOtherProgramsMovesWaitWithTheLinkedGameThatWaits)

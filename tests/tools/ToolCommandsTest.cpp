@@ -124,6 +124,7 @@ TEST(ToolErrors, BadInputGoesToStandardErrorWithCodeOne)
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -219,6 +220,51 @@ TEST(ToolGameFiles, XqfPrintsAsPgnDoes)
     const ToolRun bad = Tool({"xqf", std::string(KELMIRA_SOURCE_DIR) + "/README.md"});
     EXPECT_EQ(bad.code, 1);
     EXPECT_NE(bad.err.find("不是有效的xqf文件"), std::string::npos) << bad.err;
+}
+
+TEST(ToolGameFiles, WriteKeepsTheWholeTreeInEachForm)
+{
+    const TTempDir temp;
+    const std::string source = temp.File("tree.pgn");
+    {
+        std::ofstream out(source, std::ios::binary);
+        out << Utf8ToGbk("[Event \"变着\"]\n[Result \"*\"]\n{开局}\n1. 炮二平五 {中炮} (1. 兵七进一 卒７进１ (1... "
+                         "象３进５)) 1... 马８进７ "
+                         "2. 马二进三 (2. 兵三进一) 车９平８ *\n");
+    }
+    const ToolRun printed = Tool({"pgn", source});
+    const std::string chinese = temp.File("c.pgn"), iccs = temp.File("i.pgn"), wxf = temp.File("w.pgn"),
+                      xqf = temp.File("t.xqf"), back = temp.File("back.pgn");
+    ASSERT_EQ(Tool({"pgn", source, "--write", chinese}).code, 0);
+    ASSERT_EQ(Tool({"pgn", source, "--write", iccs, "--notation", "iccs"}).code, 0);
+    ASSERT_EQ(Tool({"pgn", chinese, "--write", wxf, "--notation", "wxf"}).code, 0);
+    ASSERT_EQ(Tool({"pgn", wxf, "--write", xqf}).code, 0);
+    ASSERT_EQ(Tool({"xqf", xqf, "--write", back}).code, 0);
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // Every form holds the tree; back in Chinese the text is the first one's.
+    EXPECT_EQ(read(back), read(chinese));
+    EXPECT_NE(read(chinese).find(Utf8ToGbk("(1. 兵七进一 卒７进１ (1... 象３进５))")), std::string::npos)
+        << read(chinese);
+    EXPECT_NE(read(iccs).find("[Format \"ICCS\"]"), std::string::npos);
+    EXPECT_NE(read(iccs).find("(1. C3-C4 G6-G5 (1... C9-E7))"), std::string::npos) << read(iccs);
+    EXPECT_NE(read(wxf).find("(1. P7+1 P7+1 (1... E3+5))"), std::string::npos) << read(wxf);
+    // Printing still shows the main line, whatever form the file has.
+    for (const std::string& file : {chinese, iccs, wxf})
+        EXPECT_EQ(
+            Tool({"pgn", file}).out.substr(printed.out.find("FEN:")), printed.out.substr(printed.out.find("FEN:")));
+    EXPECT_EQ(Tool({"xqf", xqf}).out.substr(Tool({"xqf", xqf}).out.find("\nh2e2")),
+        printed.out.substr(printed.out.find("\nh2e2")));
+
+    const ToolRun badNotation = Tool({"pgn", source, "--write", chinese, "--notation", "abc"});
+    EXPECT_EQ(badNotation.code, 1);
+    EXPECT_NE(badNotation.err.find("chinese, iccs or wxf"), std::string::npos);
+    EXPECT_EQ(Tool({"pgn", source, "--notation", "wxf"}).code, 1) << "a notation without a file to write";
+    const ToolRun nowhere = Tool({"pgn", source, "--write", temp.File("no/such/folder/x.pgn")});
+    EXPECT_EQ(nowhere.code, 1);
+    EXPECT_NE(nowhere.err.find("File not open!"), std::string::npos) << nowhere.err;
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "ToolCommands.h"
 
+#include "records/GameTree.h"
 #include "records/Mxq.h"
 #include "records/Pgn.h"
+#include "records/PgnWriter.h"
 #include "records/Xqf.h"
 #include "rules/Gbk.h"
 #include "rules/StringTable.h"
@@ -26,6 +28,11 @@ constexpr const char* kUsage
       "  pgn FILE --list              one line per game: number, red, black, result, event,\n"
       "                               date, moves (tab-separated)\n"
       "  mxq FILE | xqf FILE          an MXQ or XQF game file as the Open command loads it\n"
+      "  pgn FILE [--game N] --write OUT [--notation chinese|iccs|wxf]\n"
+      "  xqf FILE --write OUT [--notation chinese|iccs|wxf]\n"
+      "                               the whole game, variations and comments included, written\n"
+      "                               to OUT: XQF when OUT ends in .xqf, else PGN in the notation\n"
+      "                               (default chinese)\n"
       "  games OUT_DIR --count N ...   random legal games for benchmarks (see kelmira-tool games)\n"
       "  connector windows|calibrate|read ...   another program's board on this display\n"
       "                               (see kelmira-tool connector)\n"
@@ -192,9 +199,27 @@ int Game(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     std::vector<std::string> words;
     bool list = false;
     int number = 1;
+    std::string writeTo;
+    TNotation notation = TNotation::Chinese;
+    bool notationGiven = false;
     for (size_t i = 1; i < args.size(); ++i) {
         if (kind == "pgn" && args[i] == "--list") {
             list = true;
+        } else if (kind != "mxq" && args[i] == "--write" && i + 1 < args.size()) {
+            writeTo = args[++i];
+        } else if (kind != "mxq" && args[i] == "--notation" && i + 1 < args.size()) {
+            const std::string& n = args[++i];
+            notationGiven = true;
+            if (n == "chinese") {
+                notation = TNotation::Chinese;
+            } else if (n == "iccs") {
+                notation = TNotation::Iccs;
+            } else if (n == "wxf") {
+                notation = TNotation::Wxf;
+            } else {
+                err << "kelmira-tool: the notation is chinese, iccs or wxf: " << n << "\n";
+                return 1;
+            }
         } else if (kind == "pgn" && args[i] == "--game" && i + 1 < args.size()) {
             const std::string& n = args[++i];
             auto [ptr, ec] = std::from_chars(n.data(), n.data() + n.size(), number);
@@ -206,7 +231,7 @@ int Game(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
             words.push_back(args[i]);
         }
     }
-    if (words.size() != 1) {
+    if (words.size() != 1 || (list && !writeTo.empty()) || (notationGiven && writeTo.empty())) {
         err << kUsage;
         return 1;
     }
@@ -214,19 +239,36 @@ int Game(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     if (list)
         return ListGames(path, out, err);
     TccPosition game;
+    TGameTree tree;
+    TGameTree* wanted = writeTo.empty() ? nullptr : &tree;
     TGameReadNote note;
     bool loaded;
     if (kind == "mxq")
         loaded = LoadMxqFile(game, path);
     else if (kind == "xqf")
-        loaded = LoadXqfFile(game, path, note);
+        loaded = LoadXqfFile(game, path, note, wanted);
     else
-        loaded = LoadPgnFile(game, path, &note, number - 1);
+        loaded = LoadPgnFile(game, path, &note, number - 1, wanted);
     if (!loaded) {
         RefuseFile(kind == "mxq" ? 915 : kind == "xqf" ? 7009 : 914, path, err);
         return 1;
     }
-    PrintGame(game, out);
+    if (!writeTo.empty()) {
+        const bool xqf = writeTo.size() >= 4
+            && (writeTo.compare(writeTo.size() - 4, 4, ".xqf") == 0
+                || writeTo.compare(writeTo.size() - 4, 4, ".XQF") == 0);
+        try {
+            if (xqf)
+                WriteXqfFile(writeTo, game, tree);
+            else
+                WritePgnFile(writeTo, game, tree, notation);
+        } catch (const std::exception& e) {
+            err << "kelmira-tool: " << writeTo << ": " << e.what() << "\n";
+            return 1;
+        }
+    } else {
+        PrintGame(game, out);
+    }
     const std::string unread = DescribeReadNote(note);
     if (!unread.empty())
         err << unread << "\n";
