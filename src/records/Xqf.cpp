@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -168,15 +174,72 @@ void ReadTags(std::string_view header, TccGameTags& tags)
     tags.Result = result < std::size(results) ? results[result] : "*";
 }
 
-// The bytes from the first move record on, in the clear: the key stream runs
-// over them from that record, starting again every 32 bytes.
+// One move record as the file gives it.
+struct TXqfRecord {
+    int From = 0; // XQF squares; 90 and up: damaged
+    int To = 0;
+    bool HasReply = false; // the next record is this move's first reply
+    bool HasSibling = false; // another move stands in this one's place, after this one's replies
+};
+
+enum class TRecordRead {
+    Whole,
+    MoveOnly, // the file ends inside the record's comment: its move is whole
+    None, // the file ends before the record
+};
+
+// The records from the first on, in the clear: the key stream runs over them
+// from that record, starting again every 32 bytes.
 class TXqfRecordReader {
 public:
-    TXqfRecordReader(std::string_view bytes, const TXqfKeys& keys)
+    TXqfRecordReader(std::string_view bytes, int version, const TXqfKeys& keys)
         : m_Bytes(bytes)
         , m_Keys(keys)
+        , m_Keyed(version >= kFirstKeyedVersion)
     {
     }
+
+    // The next record, and its comment into comment (less trailing zero
+    // bytes) when one is asked for. Every record takes at least four bytes, so
+    // a damaged file cannot keep a caller reading past its end.
+    TRecordRead Next(TXqfRecord& record, std::string* comment)
+    {
+        if (comment)
+            comment->clear();
+        // Source, destination, flags, a spare byte. Keyed files fill the flags'
+        // low bits and the spare byte with noise.
+        uint8_t head[4];
+        if (!Take(head, 4))
+            return TRecordRead::None;
+        const uint8_t flags = head[2];
+        record.From = static_cast<uint8_t>(head[0] - 24 - m_Keys.Source);
+        record.To = static_cast<uint8_t>(head[1] - 32 - m_Keys.Destination);
+        record.HasReply = m_Keyed ? (flags & 0x80) != 0 : (flags & 0xF0) != 0;
+        record.HasSibling = m_Keyed ? (flags & 0x40) != 0 : (flags & 0x0F) != 0;
+        const bool hasComment = m_Keyed ? (flags & 0x20) != 0 : true; // plain files always give a length
+        if (!hasComment)
+            return TRecordRead::Whole;
+        uint8_t size[4];
+        if (!Take(size, 4))
+            return TRecordRead::MoveOnly;
+        const auto stored
+            = static_cast<int32_t>(size[0] | size[1] << 8 | size[2] << 16 | static_cast<uint32_t>(size[3]) << 24);
+        const int64_t length = stored - m_Keys.Comment;
+        if (length <= 0)
+            return TRecordRead::Whole;
+        if (static_cast<uint64_t>(length) > m_Bytes.size() - m_At)
+            return TRecordRead::MoveOnly;
+        if (!comment) {
+            m_At += static_cast<size_t>(length);
+            return TRecordRead::Whole;
+        }
+        comment->resize(static_cast<size_t>(length));
+        Take(reinterpret_cast<uint8_t*>(comment->data()), comment->size());
+        comment->erase(comment->find_last_not_of('\0') + 1);
+        return TRecordRead::Whole;
+    }
+
+private:
     // The next n bytes; false, taking nothing, when fewer are left.
     bool Take(uint8_t* out, size_t n)
     {
@@ -186,18 +249,10 @@ public:
             out[i] = static_cast<uint8_t>(Byte(m_Bytes, m_At) - m_Keys.Stream[(m_At - kHeaderSize) % 32]);
         return true;
     }
-    // Passes over the next n bytes; false when fewer are left.
-    bool Skip(int64_t n)
-    {
-        if (static_cast<uint64_t>(n) > m_Bytes.size() - m_At)
-            return false;
-        m_At += static_cast<size_t>(n);
-        return true;
-    }
 
-private:
     std::string_view m_Bytes;
     const TXqfKeys& m_Keys;
+    bool m_Keyed;
     size_t m_At = kHeaderSize;
 };
 
@@ -216,50 +271,228 @@ struct TXqfMainLine {
 // first reply right after it and to its other replies (variations) only after
 // that reply's whole subtree. So the main line is the records up to the first
 // one without a reply, and the rest are variations. The first record is no
-// move, only the root of the tree. Every record takes at least four bytes,
-// so a damaged file cannot keep the loop going past its end.
+// move, only the root of the tree.
 TXqfMainLine ReadMainLine(std::string_view bytes, int version, const TXqfKeys& keys)
 {
-    const bool keyed = version >= kFirstKeyedVersion;
     TXqfMainLine line;
-    TXqfRecordReader in(bytes, keys);
+    TXqfRecordReader in(bytes, version, keys);
+    TXqfRecord record;
     for (bool root = true;; root = false) {
-        // Source, destination, flags, a spare byte. Keyed files fill the flags'
-        // low bits and the spare byte with noise.
-        uint8_t record[4];
-        if (!in.Take(record, 4)) {
+        const TRecordRead read = in.Next(record, nullptr);
+        if (read == TRecordRead::None) {
             line.CutShort = true;
             break;
         }
-        const uint8_t flags = record[2];
-        const bool hasReply = keyed ? (flags & 0x80) != 0 : (flags & 0xF0) != 0;
-        const bool hasComment = keyed ? (flags & 0x20) != 0 : true; // plain files always give a length
         if (!root)
-            line.Moves.push_back({static_cast<uint8_t>(record[0] - 24 - keys.Source),
-                static_cast<uint8_t>(record[1] - 32 - keys.Destination)});
-        if (hasComment) {
-            uint8_t size[4];
-            if (!in.Take(size, 4)) {
-                line.CutShort = true;
-                break;
-            }
-            const auto stored
-                = static_cast<int32_t>(size[0] | size[1] << 8 | size[2] << 16 | static_cast<uint32_t>(size[3]) << 24);
-            const int64_t length = stored - keys.Comment;
-            if (length > 0 && !in.Skip(length)) {
-                line.CutShort = true; // the move before the comment stays: its bytes are whole
-                break;
-            }
+            line.Moves.push_back({record.From, record.To});
+        if (read == TRecordRead::MoveOnly) {
+            line.CutShort = true; // the move before the comment stays: its bytes are whole
+            break;
         }
-        if (!hasReply)
+        if (!record.HasReply)
             break;
     }
     return line;
 }
 
+// How the records of a branch are taken while the tree is read.
+enum class TBranch {
+    Kept, // into the tree
+    Cut, // after a move that is not kept: read past
+    Lost, // in the place of a main-line move that stopped the game: read past and
+          // counted, as kept they would become the main line the game does not have
+};
+
+// Where the next record goes: the next child of Parent.
+struct TXqfPlace {
+    TGameTree::TNode Parent = TGameTree::Root;
+    TBranch Branch = TBranch::Kept;
+    bool MainLine = false; // the record is the main line's move there
+};
+
+// A move whose replies are being read: made on the board while they are,
+// and the place of the move after it, when it has one.
+struct TXqfOpenMove {
+    int Move = 0; // 0 when the move was not made
+    unsigned Captured = 0;
+    bool HasSibling = false;
+    TXqfPlace Sibling;
+};
+
+// The whole tree of the records from the start position of the game read
+// (start), by the walk ReadMainLine describes. Its main line is the game's:
+// the same records, judged on the same positions.
+void ReadTree(std::string_view bytes, int version, const TXqfKeys& keys, const std::string& start, TGameTree& tree,
+    TGameReadNote& note)
+{
+    using TNode = TGameTree::TNode;
+    TXqfRecordReader in(bytes, version, keys);
+    TXqfRecord record;
+    std::string comment;
+    if (in.Next(record, &comment) != TRecordRead::Whole)
+        return;
+    tree.SetComment(TGameTree::Root, std::move(comment));
+    if (!record.HasReply)
+        return;
+
+    TccPosition board;
+    board.LoadFen(start);
+    std::vector<TXqfOpenMove> open;
+    TXqfPlace place {TGameTree::Root, TBranch::Kept, true};
+    for (;;) {
+        const TRecordRead read = in.Next(record, &comment);
+        if (read == TRecordRead::None) {
+            // A break in the main line is the game's note; a break elsewhere cuts the variation read.
+            if (place.Branch == TBranch::Kept && !place.MainLine)
+                ++note.VariationsCut;
+            return;
+        }
+        TNode node = TGameTree::None;
+        int move = 0;
+        if (place.Branch == TBranch::Lost)
+            ++note.VariationsCut;
+        if (place.Branch == TBranch::Kept) {
+            const bool onBoard = record.From < kBoardSquares && record.To < kBoardSquares;
+            if (onBoard)
+                move = MakeMoveCode(BoardSquare(record.From), BoardSquare(record.To));
+            if (onBoard && board.IsLegalMove(SrcOf(move), DstOf(move))) {
+                node = tree.AddChild(place.Parent, move);
+                // Two records of one move become one node: the first comment stays.
+                if (tree.Comment(node).empty())
+                    tree.SetComment(node, std::move(comment));
+            } else if (!place.MainLine) {
+                if (note.VariationStoppedAt.empty() && onBoard)
+                    note.VariationStoppedAt = TccPosition::MoveToIccs(move);
+                ++note.VariationsCut;
+            }
+        }
+        if (read == TRecordRead::MoveOnly) {
+            if (node != TGameTree::None && !place.MainLine)
+                ++note.VariationsCut;
+            return;
+        }
+
+        TXqfPlace sibling {place.Parent, place.Branch, false};
+        if (place.Branch == TBranch::Kept && place.MainLine && node == TGameTree::None)
+            sibling.Branch = TBranch::Lost;
+        if (record.HasReply) {
+            TXqfOpenMove& opened = open.emplace_back();
+            opened.HasSibling = record.HasSibling;
+            opened.Sibling = sibling;
+            if (node == TGameTree::None) {
+                place = {TGameTree::None, TBranch::Cut, false};
+                continue;
+            }
+            opened.Move = move;
+            opened.Captured = board.MakeMove(move);
+            board.m_Side = 1 - board.m_Side;
+            place = {node, TBranch::Kept, place.MainLine};
+            continue;
+        }
+        if (record.HasSibling) {
+            place = sibling;
+            continue;
+        }
+        // The branch ends: back to the latest move with a sibling still to come.
+        for (;;) {
+            if (open.empty())
+                return;
+            const TXqfOpenMove closed = open.back();
+            open.pop_back();
+            if (closed.Move != 0) {
+                board.UnmakeMove(closed.Move, closed.Captured);
+                board.m_Side = 1 - board.m_Side;
+            }
+            if (closed.HasSibling) {
+                place = closed.Sibling;
+                break;
+            }
+        }
+    }
+}
+
+// Writing
+
+constexpr int kWrittenVersion = 10;
+constexpr uint8_t kOffBoard = 0xFF;
+
+int XqfSquare(int boardSquare)
+{
+    return ((boardSquare & 15) - 3) * 10 + 12 - (boardSquare >> 4);
+}
+
+// text as a header field holds it: at most Size - 1 bytes, cut before a GBK
+// character that would not fit whole.
+void PutHeaderText(std::string& header, TXqfText field, std::string_view text)
+{
+    const size_t room = field.Size - 1;
+    size_t length = 0;
+    while (length < text.size()) {
+        const bool pair = static_cast<uint8_t>(text[length]) >= 0x81 && length + 1 < text.size();
+        const size_t width = pair ? 2 : 1;
+        if (length + width > room)
+            break;
+        length += width;
+    }
+    header[field.Offset] = static_cast<char>(length);
+    header.replace(field.Offset + 1, length, text.substr(0, length));
+}
+
+// The start position's pieces, each in the first free place of its kind in
+// the header's 32; a place left free holds a square off the board.
+void PutStartBoard(std::string& header, const THistoryMove& start)
+{
+    std::array<uint8_t, 32> squares;
+    squares.fill(kOffBoard);
+    for (int xqf = 0; xqf < kBoardSquares; ++xqf) {
+        const int piece = start.Squares[static_cast<size_t>(BoardSquare(xqf))];
+        if (PieceKind(piece) < 0)
+            continue; // empty
+        const char upper = "KABNRCP"[PieceKind(piece)];
+        const char letter = PieceSide(piece) == 0 ? upper : static_cast<char>(upper - 'A' + 'a');
+        for (size_t slot = 0; slot < squares.size(); ++slot) {
+            if (kSlotLetters[slot] == letter && squares[slot] == kOffBoard) {
+                squares[slot] = static_cast<uint8_t>(xqf);
+                break;
+            }
+        }
+    }
+    for (size_t slot = 0; slot < squares.size(); ++slot)
+        header[kPieceSquares + slot] = static_cast<char>(squares[slot]);
+}
+
+// One record of the plain version: squares, flags, a spare byte, the
+// comment's length (always there) and the comment.
+void PutRecord(std::string& out, int move, bool hasReply, bool hasSibling, const std::string& comment)
+{
+    const int from = move == 0 ? 0 : XqfSquare(SrcOf(move));
+    const int to = move == 0 ? 0 : XqfSquare(DstOf(move));
+    out += static_cast<char>(from + 24);
+    out += static_cast<char>(to + 32);
+    out += static_cast<char>((hasReply ? 0xF0 : 0) | (hasSibling ? 0x0F : 0));
+    out += '\0';
+    const auto length = static_cast<uint32_t>(comment.size());
+    for (int b = 0; b < 4; ++b)
+        out += static_cast<char>(length >> (8 * b));
+    out += comment;
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
 } // namespace
 
-bool LoadXqfBytes(TccPosition& game, std::string_view bytes, TGameReadNote& note)
+bool LoadXqfBytes(TccPosition& game, std::string_view bytes, TGameReadNote& note, TGameTree* tree)
 {
     note = TGameReadNote();
     if (bytes.size() < kHeaderSize || bytes[0] != 'X' || bytes[1] != 'Q')
@@ -307,11 +540,17 @@ bool LoadXqfBytes(TccPosition& game, std::string_view bytes, TGameReadNote& note
     // A position without a move is no game (a PGN file without a move is refused too).
     if (note.MovesKept == 0)
         return false;
+    if (tree) {
+        TGameTree read;
+        ReadTree(bytes, version, keys, fen, read, note);
+        read.SetLine(read.MainLine());
+        *tree = std::move(read);
+    }
     game = std::move(loaded);
     return true;
 }
 
-bool LoadXqfFile(TccPosition& game, const std::string& path, TGameReadNote& note)
+bool LoadXqfFile(TccPosition& game, const std::string& path, TGameReadNote& note, TGameTree* tree)
 {
     note = TGameReadNote();
     std::ifstream in(path, std::ios::binary);
@@ -319,5 +558,59 @@ bool LoadXqfFile(TccPosition& game, const std::string& path, TGameReadNote& note
         return false;
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    return LoadXqfBytes(game, bytes.str(), note);
+    return LoadXqfBytes(game, bytes.str(), note, tree);
+}
+
+std::string MakeXqfBytes(const TccPosition& game, const TGameTree& tree)
+{
+    std::string out(kHeaderSize, '\0');
+    out[0] = 'X';
+    out[1] = 'Q';
+    out[kVersion] = static_cast<char>(kWrittenVersion);
+    const THistoryMove& start = game.m_MoveList.front();
+    PutStartBoard(out, start);
+    out[kSideToMove] = static_cast<char>(start.Side == 0 ? 0 : 1);
+    constexpr std::string_view results[] = {"*", "1-0", "0-1", "1/2-1/2"};
+    const auto result = std::find(std::begin(results), std::end(results), game.Result);
+    out[kResult] = static_cast<char>(result == std::end(results) ? 0 : result - std::begin(results));
+    // The title is what most programs show as the game's name; this reader
+    // takes it for the event when the event is empty.
+    PutHeaderText(out, kTitle, game.Event);
+    PutHeaderText(out, kEvent, game.Event);
+    PutHeaderText(out, kDate, game.Date);
+    PutHeaderText(out, kSite, game.Site);
+    PutHeaderText(out, kRed, game.Red);
+    PutHeaderText(out, kBlack, game.Black);
+
+    // A node, its first reply's subtree, then the moves in its place.
+    using TNode = TGameTree::TNode;
+    std::vector<TNode> next {TGameTree::Root};
+    while (!next.empty()) {
+        const TNode n = next.back();
+        next.pop_back();
+        const TNode sibling = n == TGameTree::Root ? TGameTree::None : tree.NextSibling(n);
+        const TNode reply = tree.FirstChild(n);
+        if (sibling != TGameTree::None)
+            next.push_back(sibling);
+        if (reply != TGameTree::None)
+            next.push_back(reply);
+        PutRecord(out, tree.Move(n), reply != TGameTree::None, sibling != TGameTree::None, tree.Comment(n));
+    }
+    return out;
+}
+
+void WriteXqfFile(const std::string& path, const TccPosition& game, const TGameTree& tree)
+{
+    const std::string bytes = MakeXqfBytes(game, tree);
+    // Written beside the target, made durable, then put in its place in one step.
+    const std::string fresh = path + ".new-" + std::to_string(::getpid());
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("File not open!");
+    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || std::rename(fresh.c_str(), path.c_str()) != 0) {
+        std::remove(fresh.c_str());
+        throw std::runtime_error("File not open!");
+    }
 }

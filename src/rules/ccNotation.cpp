@@ -114,9 +114,23 @@ std::string TccPosition::MoveToChinese(uint8_t* squares, uint8_t* pieces, int mo
         t = name + fileName(sf) + action + tail();
         break;
     case 1:
-    case 2:
-        t = name + fileName(sf) + action + fileName(df);
+    case 2: {
+        // Two of them on one file tell themselves apart by their direction,
+        // as every game has them; only a set-up position can give two that
+        // make the same move, and then "前" or "后" names the one.
+        const std::string* w = twinWord();
+        if (w) {
+            const int tsq = pieces[(p & 1) ? p + 1 : p - 1];
+            const int to = d + (tsq - s);
+            const int own = squares[to >= 0 && to < 256 ? to : 0];
+            const bool reach = to >= 0 && to < 256 && m_Tables->OnBoard[to] && (own == 0 || PieceSide(own) != side)
+                && (kind == 1 ? m_Tables->InPalace[to] : ((tsq ^ to) & 0x80) == 0 && squares[(tsq + to) / 2] == 0);
+            if (!reach)
+                w = nullptr;
+        }
+        t = w ? *w + name + action + fileName(df) : name + fileName(sf) + action + fileName(df);
         break;
+    }
     case 3:
         if (const std::string* w = twinWord())
             t = *w + name + action + fileName(df);

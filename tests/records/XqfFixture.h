@@ -145,7 +145,7 @@ struct TXqfFixture {
             if (keyed)
                 flags = (r.HasReply ? 0x80 : 0) | (r.HasVariation ? 0x40 : 0) | (r.Comment.empty() ? 0 : 0x20) | noise;
             else
-                flags = r.HasReply ? 0xF0 : 0;
+                flags = (r.HasReply ? 0xF0 : 0) | (r.HasVariation ? 0x0F : 0);
             plain[0] = static_cast<char>(root ? 24 : r.From + 24 + source);
             plain[1] = static_cast<char>(root ? 32 : r.To + 32 + destination);
             plain[2] = static_cast<char>(flags);

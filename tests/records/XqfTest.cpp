@@ -289,7 +289,7 @@ TEST(XqfReader, TheSideByteTellsWhenTheFirstMoveStartsOnAnEmptySquare)
 
 // Variations, comments and damage
 
-TEST(XqfReader, VariationsAndCommentsAreSkipped)
+TEST(XqfReader, TheGameIsTheMainLineWhateverFollowsIt)
 {
     for (const int version : {10, 0x12}) {
         SCOPED_TRACE(version);
@@ -490,6 +490,431 @@ TEST(XqfReader, AFileOnDiskReadsAsItsBytes)
     ASSERT_TRUE(LoadXqfFile(game, path, note));
     EXPECT_EQ(Moves(game), kKeyedGameMoves);
     EXPECT_EQ(game.Event, G("全国个人赛"));
+}
+
+// The tree
+
+using TNode = TGameTree::TNode;
+
+std::vector<std::string> MainLineMoves(const TGameTree& tree)
+{
+    std::vector<std::string> moves;
+    for (const TNode n : tree.MainLine())
+        if (n != TGameTree::Root)
+            moves.push_back(TccPosition::MoveToIccs(tree.Move(n)));
+    return moves;
+}
+
+// The moves after n, each variation in brackets after the move it stands for:
+// "h2e2 h9g7 (b9c7 b0c2) h0g2".
+std::string TreeText(const TGameTree& tree, TNode n = TGameTree::Root)
+{
+    std::string text;
+    for (std::vector<TNode> replies = tree.Children(n); !replies.empty(); replies = tree.Children(replies[0])) {
+        text += (text.empty() ? "" : " ") + TccPosition::MoveToIccs(tree.Move(replies[0]));
+        for (size_t i = 1; i < replies.size(); ++i) {
+            const std::string after = TreeText(tree, replies[i]);
+            text += " (" + TccPosition::MoveToIccs(tree.Move(replies[i])) + (after.empty() ? "" : " ") + after + ")";
+        }
+    }
+    return text;
+}
+
+// Every move of the tree is legal in the position it is made from.
+void ExpectEveryTreeMoveLegal(const TGameTree& tree, TNode n, TccPosition& position)
+{
+    for (const TNode c : tree.Children(n)) {
+        const int move = tree.Move(c);
+        ASSERT_TRUE(position.IsLegalMove(SrcOf(move), DstOf(move))) << TccPosition::MoveToIccs(move);
+        const unsigned captured = position.MakeMove(move);
+        position.m_Side = 1 - position.m_Side;
+        ExpectEveryTreeMoveLegal(tree, c, position);
+        position.UnmakeMove(move, captured);
+        position.m_Side = 1 - position.m_Side;
+    }
+}
+
+struct TTreeCounts {
+    size_t nodes = 0, variations = 0, comments = 0;
+};
+
+TTreeCounts CountTree(const TGameTree& tree)
+{
+    TTreeCounts counts;
+    std::vector<TNode> stack {TGameTree::Root};
+    while (!stack.empty()) {
+        const TNode n = stack.back();
+        stack.pop_back();
+        ++counts.nodes;
+        counts.variations += tree.IsVariation(n) ? 1 : 0;
+        counts.comments += tree.Comment(n).empty() ? 0 : 1;
+        for (const TNode c : tree.Children(n))
+            stack.push_back(c);
+    }
+    return counts;
+}
+
+// What a game read with a tree must be: the same game as without one, the
+// tree's main line its history and shown, every tree move legal.
+TGameTree ReadWithTree(std::string_view bytes, TccPosition& game, TGameReadNote& note)
+{
+    TGameTree tree;
+    TccPosition plain;
+    TGameReadNote plainNote;
+    const bool plainLoaded = LoadXqfBytes(plain, bytes, plainNote);
+    EXPECT_EQ(LoadXqfBytes(game, bytes, note, &tree), plainLoaded);
+    if (!plainLoaded)
+        return tree;
+    EXPECT_EQ(Moves(game), Moves(plain));
+    EXPECT_EQ(game.GetFenAt(0), plain.GetFenAt(0));
+    EXPECT_EQ(game.Index, plain.Index);
+    EXPECT_EQ(note.Stop, plainNote.Stop);
+    EXPECT_EQ(note.StoppedAt, plainNote.StoppedAt);
+    EXPECT_EQ(note.MovesKept, plainNote.MovesKept);
+    EXPECT_EQ(MainLineMoves(tree), Moves(game));
+    EXPECT_EQ(tree.Line(), tree.MainLine());
+    TccPosition start;
+    start.LoadFen(game.GetFenAt(0));
+    ExpectEveryTreeMoveLegal(tree, TGameTree::Root, start);
+    return tree;
+}
+
+// Written and read again: the same tree, tags and start position.
+void ExpectWrittenTreeReadsBack(const TccPosition& game, const TGameTree& tree)
+{
+    const std::string bytes = MakeXqfBytes(game, tree);
+    EXPECT_EQ(bytes[2], 10) << "the plain version";
+    EXPECT_TRUE(std::all_of(bytes.begin() + 3, bytes.begin() + 16, [](char c) { return c == 0; })) << "no keys";
+    TccPosition again;
+    TGameReadNote note;
+    const TGameTree read = ReadWithTree(bytes, again, note);
+    EXPECT_EQ(note.Stop, TGameReadNote::stNone);
+    EXPECT_EQ(note.VariationsCut, 0);
+    EXPECT_TRUE(read.SameTree(tree)) << TreeText(read) << "\n" << TreeText(tree);
+    EXPECT_EQ(again.GetFenAt(0), game.GetFenAt(0));
+    for (const auto field : {&TccGameTags::Event, &TccGameTags::Site, &TccGameTags::Date, &TccGameTags::Red,
+             &TccGameTags::Black, &TccGameTags::Result})
+        EXPECT_EQ(again.*field, game.*field);
+}
+
+TEST(XqfTree, SamplesGiveTheirWholeTreeAndWriteItBack)
+{
+    if (!std::filesystem::exists(SampleFolder()))
+        GTEST_SKIP() << "no XQF samples at " << SampleFolder();
+    struct Case {
+        const char* file;
+        size_t nodes, variations, comments; // comments: of the root and the moves
+        const char* rootComment; // how it begins
+    };
+    const Case cases[] = {
+        {"sample.xqf", 76, 0, 12, "　　象棋让九子原属茶余饭后的娱乐"},
+        {"xqfexama.xqf", 111, 0, 11, "    1997年11月16日上午"},
+        {"xqfexamb.xqf", 436, 19, 32, "    “七星”，可有三种解释"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TccPosition game;
+        TGameReadNote note;
+        const TGameTree tree = ReadWithTree(FileBytes(SampleFolder() / c.file), game, note);
+        EXPECT_EQ(note.Stop, TGameReadNote::stNone);
+        EXPECT_EQ(note.VariationsCut, 0);
+        const TTreeCounts counts = CountTree(tree);
+        EXPECT_EQ(counts.nodes, c.nodes);
+        EXPECT_EQ(counts.variations, c.variations);
+        EXPECT_EQ(counts.comments, c.comments);
+        EXPECT_TRUE(GbkToUtf8(tree.Comment(TGameTree::Root)).starts_with(c.rootComment));
+        ExpectWrittenTreeReadsBack(game, tree);
+    }
+}
+
+// Black to move in a position of its own: a root comment, comments on moves
+// and on variations, variations in variations.
+TEST(XqfTree, AGameOfOurOwnWritesAndReadsBack)
+{
+    TccPosition game;
+    game.LoadFen("2bakab2/9/2n1c1n2/p3p3p/9/9/P3P3P/2N1C1N2/9/2BAKAB2 b");
+    game.Event = G("全国象棋个人赛");
+    game.Site = G("杭州");
+    game.Date = "2003.10.05";
+    game.Red = G("胡荣华");
+    game.Black = G("许银川");
+    game.Result = "0-1";
+    TGameTree tree;
+    auto add = [&tree](TNode at, const char* move, const char* comment = "") {
+        const TNode n = tree.AddChild(at, TccPosition::IccsToMove(move));
+        tree.SetComment(n, G(comment));
+        return n;
+    };
+    tree.SetComment(TGameTree::Root, G("黑方先走"));
+    const TNode first = add(TGameTree::Root, "c7d5", "跃马");
+    add(add(add(first, "c2d4"), "g7f5", "再跃马"), "g2f4");
+    const TNode side = add(first, "a3a4", "挺边兵");
+    add(add(side, "a6a5"), "i3i4");
+    add(add(side, "i6i5", "变中之变"), "i3i4");
+    const TNode other = add(TGameTree::Root, "g7f5", "另一路");
+    add(other, "g2f4");
+    add(add(other, "e2d2"), "e7d7");
+    add(TGameTree::Root, "a6a5");
+    ASSERT_EQ(TreeText(tree), "c7d5 (g7f5 g2f4 (e2d2 e7d7)) (a6a5) c2d4 (a3a4 a6a5 (i6i5 i3i4) i3i4) g7f5 g2f4");
+    ExpectWrittenTreeReadsBack(game, tree);
+
+    // A game that stops at its start: the tree is the root and its comment.
+    TccPosition alone;
+    TGameTree root;
+    root.SetComment(TGameTree::Root, G("只有评注"));
+    TccPosition read;
+    TGameReadNote note;
+    TGameTree readTree;
+    EXPECT_FALSE(LoadXqfBytes(read, MakeXqfBytes(alone, root), note, &readTree)) << "a file without a move is no game";
+}
+
+TEST(XqfTree, TagsLongerThanTheirFieldsAreCutAtAWholeCharacter)
+{
+    struct Case {
+        std::string red; // a field of 15 bytes after its length
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"0123456789ABCDE", "0123456789ABCDE"}, {"0123456789ABCDEF", "0123456789ABCDE"},
+        {G("胡荣华胡荣华胡荣华"), G("胡荣华胡荣华胡")}, // 18 bytes: the eighth character would be split
+        {"a" + G("胡荣华胡荣华胡荣"), "a" + G("胡荣华胡荣华胡")}, // 17 bytes: 15 fit
+    };
+    for (const Case& c : cases) {
+        TccPosition game;
+        game.Red = c.red;
+        game.Event = std::string(30, 'x') + G("胡荣华胡荣华胡荣华胡荣华胡荣华胡荣华"); // 66 bytes in a field of 63
+        TGameTree tree;
+        tree.AddChild(TGameTree::Root, TccPosition::IccsToMove("h2e2"));
+        TccPosition read;
+        TGameReadNote note;
+        ASSERT_TRUE(LoadXqfBytes(read, MakeXqfBytes(game, tree), note));
+        EXPECT_EQ(read.Red, c.kept);
+        EXPECT_EQ(read.Event, std::string(30, 'x') + G("胡荣华胡荣华胡荣华胡荣华胡荣华胡")) << "16 characters fit";
+    }
+    for (const char* result : {"*", "1-0", "0-1", "1/2-1/2", "2-0"}) {
+        TccPosition game;
+        game.Result = result;
+        TGameTree tree;
+        tree.AddChild(TGameTree::Root, TccPosition::IccsToMove("h2e2"));
+        TccPosition read;
+        TGameReadNote note;
+        ASSERT_TRUE(LoadXqfBytes(read, MakeXqfBytes(game, tree), note));
+        EXPECT_EQ(read.Result, result == std::string("2-0") ? "*" : result);
+    }
+}
+
+TEST(XqfTree, CommentsLoseTrailingZeroBytesOnly)
+{
+    for (const int version : {10, 0x12}) {
+        for (const std::string& comment :
+            {std::string("abc\0\0\0", 6), std::string("a\0b", 3), std::string("\0\0", 2), G("着法")}) {
+            TXqfFixture f;
+            f.Version = version;
+            f.Keys = {3, 5, 7, 9};
+            f.RootComment = comment;
+            f.Records = {XqfRecord("h2e2", false, comment)};
+            TccPosition game;
+            TGameReadNote note;
+            const TGameTree tree = ReadWithTree(f.Bytes(), game, note);
+            const std::string kept = comment.substr(0, comment.find_last_not_of('\0') + 1);
+            EXPECT_EQ(tree.Comment(TGameTree::Root), kept);
+            EXPECT_EQ(tree.Comment(tree.FirstChild(TGameTree::Root)), kept);
+        }
+    }
+}
+
+// Records of a game whose second move has variations: h2e2, h9g7 and its
+// reply h0g2, then what test puts in h9g7's place.
+std::vector<TXqfFixtureRecord> WithVariations(std::vector<TXqfFixtureRecord> variations)
+{
+    std::vector<TXqfFixtureRecord> records
+        = {XqfRecord("h2e2", true), XqfRecord("h9g7", true), XqfRecord("h0g2", false)};
+    records[1].HasVariation = !variations.empty();
+    records.insert(records.end(), variations.begin(), variations.end());
+    return records;
+}
+
+TXqfFixtureRecord Variation(const char* iccs, bool hasReply, bool hasVariation)
+{
+    TXqfFixtureRecord r = XqfRecord(iccs, hasReply);
+    r.HasVariation = hasVariation;
+    return r;
+}
+
+TEST(XqfTree, AMoveThatCannotStandCutsItsVariationOnly)
+{
+    TXqfFixtureRecord offBoard = Variation("b9c7", true, true);
+    offBoard.To = 95;
+    struct Case {
+        const char* what;
+        std::vector<TXqfFixtureRecord> records;
+        const char* tree;
+        int cut;
+        const char* stoppedAt;
+        const char* gameStoppedAt; // the main line's own stop
+    };
+    const Case cases[] = {
+        {"an illegal variation between two good ones",
+            WithVariations({Variation("b9c7", true, true), Variation("b0c2", false, false),
+                Variation("b9b5", true, true), Variation("b0a2", false, false), Variation("c9e7", false, false)}),
+            "h2e2 h9g7 (b9c7 b0c2) (c9e7) h0g2", 1, "b9b5", ""},
+        {"an illegal move inside a variation keeps the moves before it",
+            WithVariations(
+                {Variation("b9c7", true, false), Variation("b0b5", true, false), Variation("a9a8", false, false)}),
+            "h2e2 h9g7 (b9c7) h0g2", 1, "b0b5", ""},
+        {"a square off the board",
+            WithVariations({offBoard, Variation("b0c2", false, false), Variation("c9e7", false, false)}),
+            "h2e2 h9g7 (c9e7) h0g2", 1, "", ""},
+        {"two cut, the first named",
+            WithVariations(
+                {Variation("b9b6", false, true), Variation("b9b5", false, true), Variation("c9e7", false, false)}),
+            "h2e2 h9g7 (c9e7) h0g2", 2, "b9b6", ""},
+        {"a variation of the move in the main line's place joins it",
+            WithVariations({Variation("h9g7", true, false), Variation("b0c2", false, false)}), "h2e2 h9g7 h0g2 (b0c2)",
+            0, "", ""},
+        {"a main-line move that stops the game takes the moves in its place along",
+            {XqfRecord("h2e2", true), Variation("h9h5", true, true), Variation("h0g2", false, false),
+                Variation("b9c7", false, true), Variation("c9e7", false, false)},
+            "h2e2", 2, "", "h9h5"},
+    };
+    for (const int version : {10, 0x12}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " in version " + std::to_string(version));
+            TXqfFixture f;
+            f.Version = version;
+            f.Keys = {0x21, 0x43, 0x65, 0x87};
+            f.KeyOr = {0x0F, 0xF0, 0x3C, 0xC3};
+            f.KeyMask = 0x77;
+            f.Records = c.records;
+            TccPosition game;
+            TGameReadNote note;
+            const TGameTree tree = ReadWithTree(f.Bytes(), game, note);
+            EXPECT_EQ(TreeText(tree), c.tree);
+            EXPECT_EQ(note.VariationsCut, c.cut);
+            EXPECT_EQ(note.VariationStoppedAt, c.stoppedAt);
+            EXPECT_EQ(note.StoppedAt, c.gameStoppedAt);
+        }
+    }
+}
+
+// Every node of cut is in whole after the same moves, with the same comment
+// or, where the file broke off inside it, none.
+void ExpectWithin(const TGameTree& cut, TNode a, const TGameTree& whole, TNode b)
+{
+    ASSERT_TRUE(cut.Comment(a).empty() || cut.Comment(a) == whole.Comment(b));
+    for (const TNode c : cut.Children(a)) {
+        const TNode d = whole.FindChild(b, cut.Move(c));
+        ASSERT_NE(d, TGameTree::None) << TccPosition::MoveToIccs(cut.Move(c));
+        ExpectWithin(cut, c, whole, d);
+    }
+}
+
+// Every prefix of a file gives its tree up to where it breaks off; a tree
+// that is not whole is told by the note (a note may also tell of a break that lost nothing,
+// such as the length bytes of an empty comment).
+void ExpectEveryPrefixGivesTheTreeBeforeTheBreak(const std::string& bytes)
+{
+    TccPosition game;
+    TGameReadNote note;
+    const TGameTree whole = ReadWithTree(bytes, game, note);
+    ASSERT_EQ(note.VariationsCut, 0);
+    size_t lastNodes = 0;
+    for (size_t size = 0; size <= bytes.size(); ++size) {
+        TGameTree cut;
+        if (!LoadXqfBytes(game, std::string_view(bytes).substr(0, size), note, &cut))
+            continue;
+        ASSERT_EQ(MainLineMoves(cut), Moves(game)) << size;
+        ExpectWithin(cut, TGameTree::Root, whole, TGameTree::Root);
+        const size_t nodes = cut.NodeCount();
+        ASSERT_GE(nodes, lastNodes) << size;
+        lastNodes = nodes;
+        const bool told = note.Stop != TGameReadNote::stNone || note.VariationsCut > 0;
+        ASSERT_TRUE(told || cut.SameTree(whole)) << size;
+    }
+    EXPECT_EQ(lastNodes, whole.NodeCount());
+}
+
+TEST(XqfTree, EveryPrefixOfAFileGivesTheTreeBeforeTheBreak)
+{
+    for (const int version : {10, 0x12}) {
+        SCOPED_TRACE(version);
+        TXqfFixture f = KeyedGameWithVariation();
+        f.Version = version;
+        ExpectEveryPrefixGivesTheTreeBeforeTheBreak(f.Bytes());
+    }
+    if (!std::filesystem::exists(SampleFolder()))
+        GTEST_SKIP() << "no XQF samples at " << SampleFolder();
+    ExpectEveryPrefixGivesTheTreeBeforeTheBreak(FileBytes(SampleFolder() / "xqfexamb.xqf"));
+}
+
+TEST(XqfTree, ARefusedFileLeavesTheTreeAsItWas)
+{
+    TXqfFixture noMoves;
+    noMoves.RootComment = G("只有评注");
+    for (const std::string& bytes :
+        {std::string("XQ"), noMoves.Bytes(), KeyedGameWithVariation().Bytes().substr(0, 0x404)}) {
+        TGameTree tree;
+        tree.SetComment(tree.AddChild(TGameTree::Root, TccPosition::IccsToMove("h2e2")), "kept");
+        const TGameTree before = tree;
+        TccPosition game = Bystander();
+        TGameReadNote note;
+        EXPECT_FALSE(LoadXqfBytes(game, bytes, note, &tree));
+        EXPECT_TRUE(tree.SameTree(before));
+        ExpectUntouched(game);
+    }
+}
+
+// Writing files
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(XqfWriter, AFileThatCannotBeWrittenThrowsAndLeavesNothing)
+{
+    TTempDir dir;
+    std::filesystem::create_directory(dir.Path() / "folder");
+    TccPosition game;
+    const TGameTree tree = TreeOfHistory(PlayMoves(TccPosition::StartFen, {"h2e2", "h9g7"}));
+    for (const std::string& path : {dir.File("missing/game.xqf"), dir.File("folder")}) {
+        SCOPED_TRACE(path);
+        try {
+            WriteXqfFile(path, game, tree);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "File not open!");
+        }
+        EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string> {"folder"}));
+        EXPECT_TRUE(FolderEntries(dir.Path() / "folder").empty());
+    }
+}
+
+TEST(XqfWriter, WritingOverAFileReplacesItWhole)
+{
+    TTempDir dir;
+    const std::string path = dir.File("game.xqf");
+    const TccPosition longGame = PlayMoves(TccPosition::StartFen, {"h2e2", "h9g7", "h0g2", "i9h9", "i0h0", "b9c7"});
+    TGameTree longTree = TreeOfHistory(longGame);
+    longTree.SetComment(TGameTree::Root, std::string(500, 'x'));
+    WriteXqfFile(path, longGame, longTree);
+
+    const TccPosition shortGame = PlayMoves(TccPosition::StartFen, {"b2e2"});
+    const TGameTree shortTree = TreeOfHistory(shortGame);
+    WriteXqfFile(path, shortGame, shortTree);
+    EXPECT_EQ(FileBytes(path), MakeXqfBytes(shortGame, shortTree));
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string> {"game.xqf"}));
+
+    TccPosition read;
+    TGameReadNote note;
+    TGameTree readTree;
+    ASSERT_TRUE(LoadXqfFile(read, path, note, &readTree));
+    EXPECT_EQ(Moves(read), (std::vector<std::string> {"b2e2"}));
+    EXPECT_TRUE(readTree.SameTree(shortTree));
 }
 
 } // namespace

@@ -80,7 +80,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChineseText,
         // Four pawns on one file take ordinals from the front.
         TextCase {"3k5/9/4P4/4P4/4P4/4P4/9/9/9/3K5 w", "e5d5", "三兵平六"},
         // A single pawn keeps its file even when another file holds two.
-        TextCase {"3k5/9/9/4P4/4P4/8P/9/9/9/3K5 w", "i4i5", "兵一进一"}));
+        TextCase {"3k5/9/9/4P4/4P4/8P/9/9/9/3K5 w", "i4i5", "兵一进一"},
+        // Advisors and bishops on one file: their direction tells them apart, as in a game...
+        TextCase {"3k5/9/9/9/9/9/9/3A5/9/3AK4 w", "d0e1", "仕六进五"},
+        TextCase {"3k5/9/9/9/9/9/9/3A5/9/3AK4 w", "d2e1", "仕六退五"},
+        TextCase {"3k5/9/9/9/9/2B6/9/9/9/2B1K4 w", "c0e2", "相七进五"}));
+
+TEST(Notation, TwinAdvisorsAndBishopsOfASetUpPositionAreNamedFrontAndRear)
+{
+    // Only a set-up position lets two of them on one file make the same move:
+    // the file alone would name both.
+    for (const TextCase& c : {TextCase {"3k5/9/9/9/9/9/9/9/3A5/3AK4 w", "d1e2", "前仕进五"},
+             TextCase {"3k5/9/9/9/9/9/9/9/3A5/3AK4 w", "d0e1", "后仕进五"},
+             TextCase {"3k5/9/9/2B6/2B6/9/9/9/9/4K4 w", "c5e7", "后相进五"},
+             TextCase {"3k5/9/9/2B6/2B6/9/9/9/9/4K4 w", "c6e8", "前相进五"}}) {
+        TccPosition pos;
+        ASSERT_TRUE(pos.LoadFen(c.fen));
+        const int move = MoveOf(c.move);
+        EXPECT_EQ(GbkToUtf8(pos.MoveToChinese(move)), c.text);
+        int read = 0;
+        EXPECT_EQ(pos.ReadMoveText(Utf8ToGbk(c.text), read), TccPosition::mrMove) << c.text;
+        EXPECT_EQ(read, move) << c.text;
+    }
+}
 
 TEST(Notation, AdvisorAndBishopCodesGiveFixedMoves)
 {
