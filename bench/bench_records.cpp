@@ -4,9 +4,14 @@
 // Real files: every .pgn file of a folder (../shared/games beside the source
 // tree, or the folder named by KELMIRA_BENCH_GAMES, e.g. the unpacked master
 // games), read from memory: encoding guessed and converted, then loaded.
+// Game trees: the real games read with their trees (every comment and
+// variation kept), and a generated annotated tree of 20,000 moves (a random
+// game with random variations at every depth and a comment on every fifth
+// move) written as PGN and read back; its memory per node is a counter.
 // Run: build/bench/bench_records
 //      KELMIRA_BENCH_GAMES=/tmp/masters/games build/bench/bench_records --benchmark_filter=Real
 #include "TestPositions.h"
+#include "records/GameTree.h"
 #include "records/Pgn.h"
 #include "records/PgnWriter.h"
 #include "rules/ccMoveGen.h"
@@ -151,5 +156,111 @@ void BM_LoadRealFiles(benchmark::State& state)
     state.counters["games/s"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LoadRealFiles)->Unit(benchmark::kMillisecond);
+
+// The same games read with their trees.
+void BM_LoadRealGamesWithTree(benchmark::State& state)
+{
+    static const std::vector<std::string> files = RealFiles();
+    if (files.empty()) {
+        state.SkipWithError("no game files found");
+        return;
+    }
+    size_t games = 0, nodes = 0;
+    for (auto _ : state) {
+        for (const std::string& bytes : files) {
+            TccPosition game;
+            TGameTree tree;
+            if (LoadPgnText(game, FileTextAsGbk(bytes), nullptr, 0, &tree))
+                nodes += tree.NodeCount();
+        }
+        games += files.size();
+    }
+    state.counters["games/s"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
+    state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LoadRealGamesWithTree)->Unit(benchmark::kMillisecond);
+
+// An annotated tree of random legal moves: mostly deepening the newest line,
+// sometimes branching anywhere.
+struct TAnnotated {
+    TccPosition Game;
+    TGameTree Tree;
+    std::string Text;
+
+    explicit TAnnotated(int nodes)
+    {
+        std::mt19937 rng(25);
+        std::vector<TGameTree::TNode> all {TGameTree::Root};
+        TGameTree::TNode newest = TGameTree::Root;
+        TccPosition board;
+        for (int added = 1; added < nodes;) {
+            // Mostly the newest line goes on; sometimes a branch starts anywhere.
+            TGameTree::TNode at = newest;
+            if (rng() % 8 == 0 || Tree.Depth(at) >= 200)
+                at = all[rng() % all.size()];
+            board.LoadFen(TccPosition::StartFen);
+            for (TGameTree::TNode p : Tree.PathTo(at))
+                if (p != TGameTree::Root) {
+                    board.MakeMove(Tree.Move(p));
+                    board.m_Side = 1 - board.m_Side;
+                }
+            const std::vector<int> moves = GenerateLegalMoves(board);
+            if (moves.empty()) {
+                newest = all[rng() % all.size()];
+                continue;
+            }
+            const int before = Tree.ChildCount(at);
+            newest = Tree.AddChild(at, moves[rng() % moves.size()]);
+            if (Tree.ChildCount(at) == before)
+                continue;
+            ++added;
+            all.push_back(newest);
+            if (rng() % 5 == 0)
+                Tree.SetComment(newest, "comment " + std::to_string(newest));
+        }
+        Tree.SetLine(Tree.MainLine());
+        ShowTreeLine(Tree, Game, 0);
+        Text = MakePgnText(Game, Tree);
+    }
+};
+
+TAnnotated& Annotated()
+{
+    static TAnnotated annotated(20000);
+    return annotated;
+}
+
+void BM_WriteTree(benchmark::State& state)
+{
+    TAnnotated& a = Annotated();
+    size_t nodes = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(MakePgnText(a.Game, a.Tree));
+        nodes += a.Tree.NodeCount();
+    }
+    state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
+    state.counters["nodes"] = static_cast<double>(a.Tree.NodeCount());
+}
+BENCHMARK(BM_WriteTree)->Unit(benchmark::kMillisecond);
+
+void BM_ReadTree(benchmark::State& state)
+{
+    TAnnotated& a = Annotated();
+    size_t nodes = 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        TccPosition game;
+        TGameTree tree;
+        benchmark::DoNotOptimize(LoadPgnText(game, a.Text, nullptr, 0, &tree));
+        nodes += tree.NodeCount();
+        bytes = tree.MemoryBytes();
+    }
+    state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
+    // What a node costs once read, comments and the shown line included, and
+    // what a history entry of the shown line costs beside it.
+    state.counters["bytes/node"] = static_cast<double>(bytes) / static_cast<double>(a.Tree.NodeCount());
+    state.counters["bytes/entry"] = static_cast<double>(sizeof(THistoryMove));
+}
+BENCHMARK(BM_ReadTree)->Unit(benchmark::kMillisecond);
 
 } // namespace

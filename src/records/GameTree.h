@@ -27,6 +27,10 @@ public:
     using TNode = int32_t;
     static constexpr TNode Root = 0;
     static constexpr TNode None = -1;
+    // Variations inside variations go this deep at most in the PGN text read
+    // and written (deeper ones are cut): no record comes near it, and it bounds
+    // the recursion of reading and writing.
+    static constexpr int MaxNesting = 200;
 
     TGameTree();
 

@@ -332,13 +332,20 @@ public:
     // The moves of a variation from after its '(' on position (the position
     // before its first move, without history of its own) below parent; returns
     // where reading goes on after its ')'.
-    size_t ReadVariation(size_t i, TccPosition& position, TGameTree::TNode parent)
+    size_t ReadVariation(size_t i, TccPosition& position, TGameTree::TNode parent, int nesting = 1)
     {
+        if (nesting > TGameTree::MaxNesting) {
+            if (m_Note.VariationsCut++ == 0)
+                m_Note.VariationStoppedAt = "(";
+            return SkipVariation(t, i, 1);
+        }
         TGameTree::TNode node = TGameTree::None;
         std::string before; // a comment ahead of the first move
         int lastMove = 0;
         unsigned lastCaptured = 0;
-        const size_t n = t.size();
+        // The variation ends where passing it over ends, so that its text is
+        // the same whether the tree is read or not.
+        const size_t n = SkipVariation(t, i, 1);
         while (i < n) {
             const char c = t[i];
             if (IsBlankAt(t, i)) {
@@ -347,26 +354,24 @@ public:
             }
             if (c == '{' || c == ';') {
                 std::string text;
-                i = ReadComment(i, text);
+                i = std::min(ReadComment(i, text), n);
                 if (node == TGameTree::None)
                     before = before.empty() ? text : before + "\n" + text;
                 else
                     AddComment(m_Tree, node, std::move(text));
                 continue;
             }
-            if (c == '[' && AtLineStart(t, i))
-                return i; // the next game: the variation was never closed
             if (IsCloseParen(t, i))
                 return i + CharLength(t, i);
             if (IsOpenParen(t, i)) {
                 if (node == TGameTree::None) {
-                    i = SkipVariation(t, i);
+                    i = std::min(SkipVariation(t, i), n);
                     continue;
                 }
                 TccPosition sub = position;
                 sub.UnmakeMove(lastMove, lastCaptured);
                 sub.m_Side = 1 - sub.m_Side;
-                i = ReadVariation(i + CharLength(t, i), sub, m_Tree.Parent(node));
+                i = std::min(ReadVariation(i + CharLength(t, i), sub, m_Tree.Parent(node), nesting + 1), n);
                 continue;
             }
             size_t end = i;
@@ -387,7 +392,7 @@ public:
                 // The variation is cut here; its remaining moves are passed over.
                 if (m_Note.VariationsCut++ == 0)
                     m_Note.VariationStoppedAt = std::string(token);
-                return SkipVariation(t, i, 1);
+                return n;
             }
             node = m_Tree.AddChild(node == TGameTree::None ? parent : node, move);
             if (!before.empty()) {

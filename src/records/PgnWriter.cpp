@@ -124,7 +124,7 @@ private:
     // The moves from n (at ply) down the first children; top: the game's
     // main line, written in lines. The variations of a move follow it, except
     // for the first move of a variation, whose siblings its caller writes.
-    void Moves(TGameTree::TNode n, int ply, bool top)
+    void Moves(TGameTree::TNode n, int ply, bool top, int nesting = 0)
     {
         bool number = true; // the next move needs its number
         bool head = !top;
@@ -145,14 +145,15 @@ private:
                 Comment(n);
                 number = true;
             }
-            const bool variations = !head && m_Tree.NextSibling(n) != TGameTree::None;
+            const bool variations
+                = !head && m_Tree.NextSibling(n) != TGameTree::None && nesting < TGameTree::MaxNesting;
             if (top && (number || variations || !first))
                 EndLine();
             if (variations) {
                 for (TGameTree::TNode v = m_Tree.NextSibling(n); v != TGameTree::None; v = m_Tree.NextSibling(v)) {
                     Put("(");
                     m_Gap.clear();
-                    Moves(v, ply, false);
+                    Moves(v, ply, false, nesting + 1);
                     m_Line += ")";
                     m_Gap.assign(1, ' '); // not = " ": a false -Wrestrict of GCC 12
                     if (top)

@@ -6,6 +6,8 @@
 #include "rules/ccPosition.h"
 #include "ui/UiText.h"
 
+#include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -136,12 +138,24 @@ TRecordPanel::TRecordPanel(QWidget* parent)
             emit CommentEdited(m_Comment->toPlainText());
     });
 
+    // Below the move list, side by side: the variations and the comment, five
+    // lines high; the move list takes the rest.
+    const int line = QFontMetrics(mono).height();
+    m_Variations->setMaximumHeight(5 * line + 2 * m_Variations->frameWidth() + 6);
+    m_Comment->setMaximumHeight(5 * line + 2 * m_Comment->frameWidth() + 6);
+    auto* below = new QHBoxLayout;
+    auto* variations = new QVBoxLayout;
+    variations->addWidget(m_VariationsTitle);
+    variations->addWidget(m_Variations);
+    auto* comment = new QVBoxLayout;
+    comment->addWidget(m_CommentTitle);
+    comment->addWidget(m_Comment);
+    below->addLayout(variations, 2);
+    below->addLayout(comment, 3);
+
     layout->addWidget(m_QipuGrid);
-    layout->addWidget(m_MoveList, 4);
-    layout->addWidget(m_VariationsTitle);
-    layout->addWidget(m_Variations, 1);
-    layout->addWidget(m_CommentTitle);
-    layout->addWidget(m_Comment, 2);
+    layout->addWidget(m_MoveList, 1);
+    layout->addLayout(below);
     setWidget(content);
 }
 

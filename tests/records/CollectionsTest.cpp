@@ -1,6 +1,7 @@
 // Whole collections of real games: the engine games beside the source tree
 // and the 25,080 master games of a public Big5 database, each read, written by
 // our writer and read again.
+#include "records/GameTree.h"
 #include "records/Pgn.h"
 #include "records/PgnWriter.h"
 #include "rules/Gbk.h"
@@ -31,8 +32,10 @@ std::string Slurp(const std::filesystem::path& path)
 }
 
 // Reads every .pgn file of folder; each must load, and written by our writer
-// and read again give the same start, moves and tags. Returns the names of
-// the files whose moves stopped early, with the note.
+// and read again give the same start, moves and tags. Read as a tree, each is
+// the same game, and written whole in each notation and read again it gives
+// the same tree and every tag of the file. Returns the names of the files
+// whose moves stopped early, with the note.
 std::map<std::string, TGameReadNote> ReadWriteRead(const std::filesystem::path& folder, int& files)
 {
     std::map<std::string, TGameReadNote> stopped;
@@ -53,6 +56,27 @@ std::map<std::string, TGameReadNote> ReadWriteRead(const std::filesystem::path& 
         EXPECT_EQ(Moves(again), Moves(game)) << name;
         for (const TGameTag& tag : kGameTags)
             EXPECT_EQ(again.*tag.Field, game.*tag.Field) << name << " " << tag.Name;
+
+        TccPosition record;
+        TGameTree tree;
+        EXPECT_TRUE(LoadPgnText(record, FileTextAsGbk(Slurp(entry.path())), nullptr, 0, &tree)) << name;
+        EXPECT_EQ(Moves(record), Moves(game)) << name;
+        for (TNotation notation : {TNotation::Chinese, TNotation::Iccs, TNotation::Wxf}) {
+            TccPosition back;
+            TGameTree backTree;
+            EXPECT_TRUE(LoadPgnText(back, MakePgnText(record, tree, notation), nullptr, 0, &backTree)) << name;
+            EXPECT_TRUE(backTree.SameTree(tree)) << name << " " << static_cast<int>(notation);
+            for (const TGameTag& tag : kGameTags)
+                EXPECT_EQ(back.*tag.Field, record.*tag.Field) << name << " " << tag.Name;
+            auto others = [](const TccGameTags& t) {
+                std::vector<std::pair<std::string, std::string>> o;
+                for (const auto& tag : t.OtherTags)
+                    if (tag.first != "Format")
+                        o.push_back(tag);
+                return o;
+            };
+            EXPECT_EQ(others(back), others(record)) << name;
+        }
     }
     return stopped;
 }

@@ -283,6 +283,47 @@ TEST(GameTree, RandomTreesSurviveWritingInEveryNotation)
     }
 }
 
+TEST(GameTree, VariationsNestedBeyondTheLimitAreCut)
+{
+    // Each variation holds the next, one ply deeper: (x1 y1 (x2 y2 (x3 y3 ...
+    // where x(k+1) is an alternative to y(k).
+    TccPosition board;
+    board.AppendMove(MoveOf("h2e2"));
+    std::string text;
+    const int levels = TGameTree::MaxNesting + 20;
+    for (int k = 0; k < levels; ++k) {
+        const std::vector<int> here = GenerateLegalMoves(board);
+        const int x = here[k % 2 ? here.size() - 1 : here.size() - 2];
+        ASSERT_NE(x, MoveOf("h9g7"));
+        board.AppendMove(x);
+        const std::vector<int> after = GenerateLegalMoves(board);
+        ASSERT_GE(after.size(), 3u);
+        text += "(" + TccPosition::MoveToIccs(x) + " " + TccPosition::MoveToIccs(after[0]) + " ";
+    }
+    text += std::string(static_cast<size_t>(levels), ')');
+    TccPosition game;
+    TGameTree tree;
+    TGameReadNote note;
+    ASSERT_TRUE(LoadPgnText(game, "1. h2e2 1... h9g7 " + text, &note, 0, &tree));
+    EXPECT_EQ(Moves(game), (std::vector<std::string> {"h2e2", "h9g7"}));
+    EXPECT_EQ(note.VariationsCut, 1);
+    // The deepest node kept is MaxNesting variations in.
+    int deepest = 0;
+    std::vector<std::pair<TNode, int>> stack {{TGameTree::Root, 0}};
+    while (!stack.empty()) {
+        const auto [n, nesting] = stack.back();
+        stack.pop_back();
+        deepest = std::max(deepest, nesting);
+        for (TNode c : tree.Children(n))
+            stack.emplace_back(c, nesting + (tree.IsVariation(c) ? 1 : 0));
+    }
+    EXPECT_EQ(deepest, TGameTree::MaxNesting);
+    TccPosition back;
+    TGameTree backTree;
+    ASSERT_TRUE(LoadPgnText(back, MakePgnText(game, tree), nullptr, 0, &backTree));
+    EXPECT_TRUE(backTree.SameTree(tree));
+}
+
 TEST(GameTree, EditingKeepsTheTreeWhole)
 {
     TccPosition game;

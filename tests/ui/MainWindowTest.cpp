@@ -26,6 +26,8 @@
 
 #include <QClipboard>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTextEdit>
 #include <fstream>
@@ -80,6 +82,12 @@ public:
         ++SaveAsked;
         return FileToSave;
     }
+    QString SaveFileNameOfType(const QString& title, const QString& filter, int& type) override
+    {
+        SaveFilter = filter;
+        type = SaveType;
+        return SaveFileName(title, filter);
+    }
     // The dialogs answer "确定" with the values below while Answer holds, else "取消".
     bool EditLevel(TEngineLevel& level) override
     {
@@ -131,7 +139,8 @@ public:
     std::string PositionAnswer;
     bool Answer = true;
     int GamesOffered = 0, GameAnswer = 0;
-    QString FileToOpen, FileToSave;
+    QString FileToOpen, FileToSave, SaveFilter;
+    int SaveType = 0;
     int SaveAsked = 0, LevelAsked = 0, GameInfoAsked = 0;
     TEngineLevel LevelAnswer;
     int MoveAnswer = 0;
@@ -457,6 +466,83 @@ TEST_F(MainWindowFiles, AFileOfSeveralGamesOffersTheListAndNeverSavesOverIt)
     Form->Action(actPasteGameList)->trigger();
     EXPECT_EQ(c.Game().LastIndex(), 2);
     EXPECT_TRUE(Form->StatusText().contains("2")) << Form->StatusText().toStdString();
+}
+
+TEST_F(MainWindowFiles, AnAnnotatedGameIsShownEditedAndSavedInEveryForm)
+{
+    Form->ShowFirstGame({});
+    TGameController& c = Form->Controller();
+    TRecordPanel* panel = Form->RecordPanel();
+    const QString file = Folder.filePath("annotated.pgn");
+    std::ofstream(file.toStdString(), std::ios::binary)
+        << Utf8ToGbk("[Event \"注释\"]\n{开局评注}\n1. 炮二平五 {当头炮} (1. 相三进五 {飞相} 马８进７ (1... 卒７进１)) "
+                     "(1. 兵七进一) "
+                     "1... 马８进７ 2. 马二进三 车９平８ *\n");
+    Form->FileOpen(file);
+    ASSERT_EQ(c.Game().LastIndex(), 4);
+    EXPECT_EQ(c.Tree().NodeCount(), 9u);
+    EXPECT_TRUE(panel->MoveList()->toHtml().contains("underline")) << "the first move has alternatives";
+
+    // At the start: the three first moves, the main one first, and the opening comment.
+    c.GoFirst();
+    QListWidget* list = panel->Variations();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), "1. 炮二平五  (主线)");
+    EXPECT_EQ(list->item(1)->text(), "1. 相三进五");
+    EXPECT_EQ(panel->CommentBox()->toPlainText(), "开局评注");
+
+    // Choosing a variation shows its line at its move, with its comment.
+    emit list->itemActivated(list->item(1));
+    EXPECT_EQ(c.Game().Index, 1);
+    ASSERT_EQ(c.Game().LastIndex(), 2);
+    EXPECT_EQ(c.Game().m_MoveList[1].IccsText + " " + c.Game().m_MoveList[2].IccsText, "g0e2 h9g7");
+    EXPECT_EQ(panel->CommentBox()->toPlainText(), "飞相");
+    EXPECT_TRUE(Form->Action(actPromoteLine)->isEnabled());
+    EXPECT_TRUE(Form->Action(actDeleteVariation)->isEnabled());
+
+    // The comment box edits the shown move's comment.
+    panel->CommentBox()->setPlainText("飞相局");
+    EXPECT_EQ(c.Comment(), "飞相局");
+
+    // Deleting asks first; cancelled, nothing goes.
+    Prompt.Answer = false;
+    Form->Action(actDeleteVariation)->trigger();
+    EXPECT_EQ(c.Tree().NodeCount(), 9u);
+    Prompt.Answer = true;
+    c.GoFirst();
+    emit list->itemActivated(list->item(2)); // 兵七进一
+    Form->Action(actDeleteVariation)->trigger();
+    EXPECT_EQ(Prompt.Questions.size(), 2);
+    EXPECT_EQ(c.Tree().NodeCount(), 8u);
+    EXPECT_EQ(c.Game().Index, 0);
+
+    // Saved as WXF and as XQF, each opens to the same tree.
+    const TGameTree tree = c.Tree();
+    EXPECT_TRUE(Prompt.SaveFilter.isEmpty());
+    for (int type : {2, 3}) {
+        Prompt.SaveType = type;
+        Prompt.FileToSave = Folder.filePath(type == 2 ? "wxf.pgn" : "tree");
+        Form->Action(actFileSaveAs)->trigger();
+        EXPECT_TRUE(Prompt.SaveFilter.contains("WXF") && Prompt.SaveFilter.contains("*.xqf"));
+        const QString saved = type == 2 ? Folder.filePath("wxf.pgn") : Folder.filePath("tree.xqf");
+        ASSERT_TRUE(QFileInfo::exists(saved)) << saved.toStdString();
+        if (type == 2)
+            EXPECT_NE(Slurp(saved).find("[Format \"WXF\"]"), std::string::npos);
+        c.StartNewGame(TccPosition::StartFen, false);
+        Form->FileOpen(saved);
+        EXPECT_TRUE(c.Tree().SameTree(tree)) << saved.toStdString();
+        EXPECT_EQ(GbkToUtf8(c.Tree().Comment(c.Tree().Children(TGameTree::Root)[1])), "飞相局");
+    }
+
+    // With the toggle on, a move that differs from the record adds a variation.
+    Form->Action(actAddVariations)->trigger();
+    ASSERT_TRUE(Form->Action(actAddVariations)->isChecked());
+    c.GoTo(2);
+    const int knight = TccPosition::IccsToMove("b0c2");
+    c.PlayMove(SrcOf(knight), DstOf(knight));
+    EXPECT_EQ(c.Game().LastIndex(), 3);
+    EXPECT_EQ(c.Tree().NodeCount(), 9u);
+    EXPECT_EQ(c.Tree().MainLine().size(), 5u) << "the main line stays";
 }
 
 TEST_F(MainWindowFiles, CopyAndPastePositionsAndGames)

@@ -8,14 +8,20 @@
 // in the Office look (board-small.png, board-medium.png, board-large.png);
 // last the "查看" menu with its "棋子" submenu open (menu-view.png), the
 // "游戏" menu (menu-game.png) and the "连线" menu with its "扫描频率" open
-// (menu-connect.png).
+// (menu-connect.png). An annotated opening study with nested variations and
+// comments is opened with the record panel in front, shown at a move with
+// variations (variations.png), saved as WXF and as XQF and each opened
+// again (wxf-reopened.png, xqf-reopened.png).
 // Run it on an X server of that size, e.g. under xvfb-run.
 #include "board/ccResource.h"
 #include "connector/QtTimers.h"
 #include "connector/x11/X11Screen.h"
+#include "records/PgnWriter.h"
+#include "rules/Gbk.h"
 #include "ui/DebugConsole.h"
 #include "ui/Dialogs.h"
 #include "ui/Prompt.h"
+#include "ui/RecordPanel.h"
 #include "ui/frmMain.h"
 
 #include <QCheckBox>
@@ -29,7 +35,10 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <QTemporaryDir>
+
 #include <cstdio>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -166,6 +175,39 @@ int main(int argc, char** argv)
     form.Action(actAnalyzeMode)->trigger();
     all = Picture(out.filePath(QStringLiteral("debug-console.png"))) && all;
     console->hide();
+    // An annotated game: the record panel with its variations and comment.
+    QTemporaryDir games;
+    const QString study = games.filePath(QStringLiteral("study.pgn"));
+    std::ofstream(study.toStdString(), std::ios::binary)
+        << Utf8ToGbk("[Event \"中炮对屏风马 变例研究\"]\n[Red \"红方\"]\n[Black \"黑方\"]\n[Result \"*\"]\n"
+                     "{中炮对屏风马是最常见的布局之一。}\n"
+                     "1. 炮二平五 {当头炮，控制中路。} 1... 马８进７ {屏风马应对。} 2. 马二进三 (2. 兵七进一 "
+                     "{先挺七兵，稳健。} 2... "
+                     "卒７进１ 3. 马八进七) 2... 车９平８ 3. 车一平二 马２进３ (3... 卒７进１ {抢挺7卒。} 4. 车二进六 "
+                     "马２进３ (4... "
+                     "炮８平９ 5. 车二平三 炮９退１)) 4. 兵七进一 {五七炮的前奏。} 4... 卒７进１ 5. 车二进六 象３进５ "
+                     "(5... 炮８平９ "
+                     "{平炮兑车。} 6. 车二平三 炮９退１ 7. 马八进七) 6. 马八进七 士４进５ 7. 炮八平九 *\n");
+    form.Action(actAiBlack)->setChecked(false);
+    c.SetEngineRole(TEngineRole::None);
+    c.StartNewGame(TccPosition::StartFen, false);
+    form.Action(actLargeBoard)->trigger();
+    form.RecordPanel()->show();
+    form.RecordPanel()->raise();
+    const auto showStudy = [&](const QString& file, const char* picture) {
+        form.FileOpen(file);
+        c.GoTo(2);
+        return Picture(out.filePath(QLatin1String(picture)));
+    };
+    all = showStudy(study, "variations.png") && all;
+    const QString wxf = games.filePath(QStringLiteral("study-wxf.pgn"));
+    const QString xqf = games.filePath(QStringLiteral("study.xqf"));
+    c.Document().SaveAs(wxf.toStdString(), c.Game(), c.Tree(), TNotation::Wxf);
+    c.Document().SaveAs(xqf.toStdString(), c.Game(), c.Tree());
+    c.StartNewGame(TccPosition::StartFen, false);
+    all = showStudy(wxf, "wxf-reopened.png") && all;
+    c.StartNewGame(TccPosition::StartFen, false);
+    all = showStudy(xqf, "xqf-reopened.png") && all;
     // The About box, centred on the window.
     TfrmAbout about(form.AboutText(), &form);
     about.show();
