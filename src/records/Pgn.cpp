@@ -414,6 +414,19 @@ public:
     TGameReadNote& m_Note;
 };
 
+// The end of a game read with its tree: moves a variation put after the last
+// move of the main line (it repeated that move and went on) would make the
+// main line longer than the game: they are cut. Returns at.
+size_t EndTree(TGameTree* tree, TGameTree::TNode last, TGameReadNote& note, size_t at)
+{
+    if (tree && tree->FirstChild(last) != TGameTree::None) {
+        if (note.VariationsCut++ == 0)
+            note.VariationStoppedAt = TccPosition::MoveToIccs(tree->Move(tree->FirstChild(last)));
+        tree->RemoveChildren(last);
+    }
+    return at;
+}
+
 } // namespace
 
 size_t ReadPgnGame(
@@ -448,7 +461,7 @@ size_t ReadPgnGame(
         }
         if (c == '[') {
             if (moveText)
-                return i; // the next game's tags
+                return EndTree(tree, node, note, i); // the next game's tags
             i = ReadTag(t, i, pgn, position);
             continue;
         }
@@ -479,7 +492,7 @@ size_t ReadPgnGame(
         std::string_view token = t.substr(i, end - i);
         i = end;
         if (IsResult(token))
-            return i;
+            return EndTree(tree, node, note, i);
         if (stopped)
             continue;
         int move = 0;
@@ -502,7 +515,7 @@ size_t ReadPgnGame(
         note.Stop = read == TccPosition::mrNotAMove ? TGameReadNote::stNotAMove : TGameReadNote::stIllegal;
         note.StoppedAt = std::string(token);
     }
-    return n;
+    return EndTree(tree, node, note, n);
 }
 
 namespace {

@@ -25,6 +25,7 @@ struct TWindowState {
     bool AlwaysOnTop = false;
     bool Ponder = false;
     bool OwnBook = true;
+    bool AddVariations = false; // "走子添加变着"
     bool BookAuto = false; // "自动开局库" (settings file)
     TEngineLevel Level;
     // The link: its scan rate, move delay and click style, the scheme's name

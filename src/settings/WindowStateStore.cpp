@@ -80,6 +80,7 @@ constexpr TLocationField kFields[] = {
     Flag<&S::AlwaysOnTop>(2001, 5, "AlwaysOnTop"),
     Flag<&S::Ponder>(2001, 6, "Ponder"),
     Flag<&S::OwnBook>(2001, 7, "OwnBook"),
+    Flag<&S::AddVariations>(2001, 8, "AddVariations"),
     // The level's kind falls back to fixed depth, a depth below one to one.
     {3001, 1, "Level.LevelType", [](const S& s) { return static_cast<int>(s.Level.LevelType); },
         [](S& s, int v) { s.Level.LevelType = static_cast<uint8_t>(v >= 0 && v <= 3 ? v : 0); }},

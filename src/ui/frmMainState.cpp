@@ -78,6 +78,8 @@ void TfrmMain::ApplyState(const TWindowState& state)
     m_Controller.SetOwnBook(state.OwnBook);
     Action(actAutoBook)->setChecked(state.BookAuto);
     m_Controller.SetBookAuto(state.BookAuto);
+    Action(actAddVariations)->setChecked(state.AddVariations);
+    m_Controller.SetBranchMoves(state.AddVariations);
     m_View->SetPlaySound(state.MoveSound);
     m_View->SetAlwaysOnTop(state.AlwaysOnTop);
     if (TLinkSession* link = Link())
@@ -114,6 +116,7 @@ TWindowState TfrmMain::State() const
     state.Ponder = Action(actPonder)->isChecked();
     state.OwnBook = Action(actOwnBook)->isChecked();
     state.BookAuto = Action(actAutoBook)->isChecked();
+    state.AddVariations = Action(actAddVariations)->isChecked();
     state.Level = m_Level;
     if (const TLinkSession* link = Link())
         state.Link = link->Settings();

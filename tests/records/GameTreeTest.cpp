@@ -191,6 +191,8 @@ TEST(GameTree, AnIllegalMoveCutsItsVariationOnly)
             "车１进３"},
         // no move at all
         {"1. 炮二平五 (1. xyz 炮８平５) 马８进７", "炮二平五 马８进７", "xyz"},
+        // a variation that repeats the last move of the game and goes on: the game stays as long as it is
+        {"1. 炮二平五 马８进７ (1... 马８进７ 2. 马二进三)", "炮二平五 马８进７", "h0g2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);

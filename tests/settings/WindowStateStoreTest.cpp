@@ -96,7 +96,7 @@ TEST(WindowStateStore, TheStateComesBackAsItWasStored)
         s.WindowLeft = 11, s.WindowTop = 22, s.WindowWidth = 1001, s.WindowHeight = 702, s.WindowState = 2;
         s.ClockLeft = 5, s.ClockTop = 6, s.PvBoardLeft = 7, s.PvBoardTop = 8, s.ClockVisible = true;
         s.Style = 1, s.Background = 3, s.MoveSound = true, s.BoardReversed = true, s.AlwaysOnTop = true;
-        s.Ponder = true, s.OwnBook = false;
+        s.Ponder = true, s.OwnBook = false, s.AddVariations = true;
         s.Level.LevelType = 2, s.Level.Depth = 13, s.Level.SecPerMove = 9, s.Level.MinPerGame = 25;
         s.Level.Increment = 4, s.Level.OperationTime = 2, s.Level.TimeOut = 30;
         s.Level.SetByoyomi(45);
@@ -126,7 +126,7 @@ TEST(WindowStateStore, TheStateComesBackAsItWasStored)
     EXPECT_TRUE(s.ClockVisible);
     EXPECT_EQ(s.Style, 1);
     EXPECT_EQ(s.Background, 3);
-    EXPECT_TRUE(s.MoveSound && s.BoardReversed && s.AlwaysOnTop && s.Ponder);
+    EXPECT_TRUE(s.MoveSound && s.BoardReversed && s.AlwaysOnTop && s.Ponder && s.AddVariations);
     EXPECT_FALSE(s.OwnBook);
     EXPECT_EQ(s.Level.LevelType, 2);
     EXPECT_EQ(s.Level.Depth, 13u);
@@ -172,7 +172,7 @@ TEST(WindowStateStore, TheSchemeNameIsStoredAndReadWithoutItsBlanks)
 TEST(WindowStateStore, EveryFieldWrittenReadsBackTheSame)
 {
     const std::span<const TLocationField> fields = LocationFields();
-    ASSERT_EQ(fields.size(), 29u) << "six window, five place, seven look, eight level, three link fields";
+    ASSERT_EQ(fields.size(), 30u) << "six window, five place, eight look, eight level, three link fields";
     std::set<std::pair<int, int>> places;
     for (const TLocationField& f : fields) {
         EXPECT_TRUE(places.insert({f.Row, f.Column}).second) << f.Name << ": a column of its own";
