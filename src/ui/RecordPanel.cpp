@@ -203,19 +203,30 @@ void TRecordPanel::ShowRecord(const TccPosition& game, const TGameTree& tree, bo
     const TGameTree::TNode next = static_cast<size_t>(game.Index) + 1 < tree.Line().size()
         ? tree.Line()[static_cast<size_t>(game.Index) + 1]
         : TGameTree::None;
-    m_Variations->clear();
     const std::vector<TGameTree::TNode> children = tree.Children(shown);
+    QStringList captions;
     for (size_t k = 0; k < children.size(); ++k) {
-        QString caption = VariationCaption(game, game.Index + 1, tree.Move(children[k]));
-        if (k == 0)
-            caption += QStringLiteral("  (主线)");
-        auto* item = new QListWidgetItem(caption, m_Variations);
-        item->setData(Qt::UserRole, children[k]);
-        if (children[k] == next) {
-            QFont bold = item->font();
-            bold.setBold(true);
-            item->setFont(bold);
-            m_Variations->setCurrentItem(item);
+        captions << VariationCaption(game, game.Index + 1, tree.Move(children[k]))
+                + (k == 0 ? QStringLiteral("  (主线)") : QString());
+    }
+    // Filled again only when it changed, so that a choice being made with the
+    // arrow keys survives the other updates.
+    QStringList shownNow = captions;
+    for (TGameTree::TNode c : children)
+        shownNow << QString::number(c);
+    shownNow << QString::number(next);
+    if (shownNow != m_VariationsShown) {
+        m_VariationsShown = shownNow;
+        m_Variations->clear();
+        for (size_t k = 0; k < children.size(); ++k) {
+            auto* item = new QListWidgetItem(captions[static_cast<int>(k)], m_Variations);
+            item->setData(Qt::UserRole, children[k]);
+            if (children[k] == next) {
+                QFont bold = item->font();
+                bold.setBold(true);
+                item->setFont(bold);
+                m_Variations->setCurrentItem(item);
+            }
         }
     }
     m_Variations->setEnabled(editable && children.size() > 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QStringList>
 
 class QLabel;
 class QListWidget;
@@ -57,5 +58,6 @@ private:
     QLabel* m_CommentTitle;
     QPlainTextEdit* m_Comment;
     QString m_ShownHtml;
+    QStringList m_VariationsShown;
     bool m_Showing = false; // the panel sets its widgets: no user edits to report
 };

@@ -1,6 +1,8 @@
 // The record panel: the game's players and result, and its move list.
 #include "ui/RecordPanel.h"
 
+#include "records/GameTree.h"
+#include "records/Pgn.h"
 #include "records/PgnWriter.h"
 #include "rules/Gbk.h"
 #include "rules/ccPosition.h"
@@ -8,11 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTextEdit>
+#include <QUrl>
 
 namespace {
 
@@ -77,6 +83,54 @@ TEST(RecordPanel, ADoubleClickOnTheGridAsksToEditTheGameInformation)
     QSignalSpy edit(&panel, &TRecordPanel::EditRequested);
     emit panel.QipuGrid()->cellDoubleClicked(2, 1);
     EXPECT_EQ(edit.count(), 1);
+}
+
+TEST(RecordPanel, ShowsTheVariationsAndTheCommentOfTheShownMoveAndTellsTheUsersChoices)
+{
+    TRecordPanel panel;
+    TccPosition game;
+    TGameTree tree;
+    ASSERT_TRUE(
+        LoadPgnText(game, Utf8ToGbk("{开局} 1. 炮二平五 {中炮} (1. 兵七进一) (1. 相三进五) 1... 马８进７ 2. 马二进三"),
+            nullptr, 0, &tree));
+    game.Index = 1;
+    game.SyncToIndex();
+    panel.ShowRecord(game, tree, true);
+    // The first move has alternatives and is the one shown.
+    const QString html = panel.MoveList()->toHtml();
+    EXPECT_TRUE(html.contains("underline"));
+    EXPECT_TRUE(html.contains("#ffe08a"));
+    EXPECT_EQ(panel.MoveList()->toPlainText().toStdString(), GbkToUtf8(MoveListText(game)));
+    EXPECT_EQ(panel.Variations()->count(), 1) << "one reply recorded after 炮二平五";
+    EXPECT_EQ(panel.CommentBox()->toPlainText(), "中炮");
+
+    game.Index = 0;
+    game.SyncToIndex();
+    panel.ShowRecord(game, tree, true);
+    ASSERT_EQ(panel.Variations()->count(), 3);
+    EXPECT_EQ(panel.Variations()->item(2)->text(), "1. 相三进五");
+    EXPECT_TRUE(panel.Variations()->item(0)->font().bold()) << "the line shown goes on with it";
+    EXPECT_EQ(panel.CommentBox()->toPlainText(), "开局");
+
+    QSignalSpy chosen(&panel, &TRecordPanel::VariationChosen);
+    QSignalSpy edited(&panel, &TRecordPanel::CommentEdited);
+    QSignalSpy moved(&panel, &TRecordPanel::MoveChosen);
+    emit panel.Variations()->itemActivated(panel.Variations()->item(1));
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen[0][0].toInt(), tree.Children(TGameTree::Root)[1]);
+    panel.CommentBox()->setPlainText("新的");
+    ASSERT_GE(edited.count(), 1);
+    EXPECT_EQ(edited.last()[0].toString(), "新的");
+    emit qobject_cast<QTextBrowser*>(panel.MoveList())->anchorClicked(QUrl("#2"));
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved[0][0].toInt(), 2);
+
+    // Shown again, the panel's own setting of the box is no edit; read only when the record may not change.
+    edited.clear();
+    panel.ShowRecord(game, tree, false);
+    EXPECT_EQ(edited.count(), 0);
+    EXPECT_TRUE(panel.CommentBox()->isReadOnly());
+    EXPECT_FALSE(panel.Variations()->isEnabled());
 }
 
 } // namespace
