@@ -1,5 +1,6 @@
 #include "records/GameTree.h"
 #include "TestPositions.h"
+#include "records/GameDocument.h"
 #include "records/Pgn.h"
 #include "records/PgnWriter.h"
 
@@ -174,6 +175,21 @@ TEST(GameTree, AStraightLineIsWrittenAsEver)
         EXPECT_EQ(MakePgnText(game, TreeOfHistory(game)), MakePgnText(game));
         EXPECT_EQ(GameListClipText(game, TreeOfHistory(game)), GameListClipText(game));
     }
+}
+
+TEST(GameTree, TheClipboardCarriesTheWholeTree)
+{
+    TccPosition game;
+    TGameTree tree;
+    ASSERT_TRUE(LoadPgnText(game, G(kNotated[0].Text), nullptr, 0, &tree));
+    const std::string clip = TGameDocument::GameListText(game, tree);
+    EXPECT_EQ(clip.rfind("[FEN \"", 0), 0u) << clip;
+    TccPosition pasted;
+    TGameTree pastedTree;
+    std::string error;
+    ASSERT_TRUE(TGameDocument::PasteGameList(clip, pasted, error, nullptr, &pastedTree)) << error;
+    EXPECT_TRUE(pastedTree.SameTree(tree));
+    EXPECT_EQ(Moves(pasted), Moves(game));
 }
 
 TEST(GameTree, AnIllegalMoveCutsItsVariationOnly)
