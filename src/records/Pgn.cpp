@@ -355,6 +355,8 @@ public:
             if (c == '{' || c == ';') {
                 std::string text;
                 i = std::min(ReadComment(i, text), n);
+                if (text.empty())
+                    continue;
                 if (node == TGameTree::None)
                     before = before.empty() ? text : before + "\n" + text;
                 else

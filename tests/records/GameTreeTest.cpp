@@ -239,6 +239,9 @@ TEST(GameTree, CommentsKeepTheirTextAndNeverBreakTheRecord)
     TGameTree backTree;
     ASSERT_TRUE(LoadPgnText(back, MakePgnText(game, tree), nullptr, 0, &backTree));
     EXPECT_TRUE(backTree.SameTree(tree));
+    // Comments ahead of a variation's first move go with it; empty ones are none.
+    ASSERT_TRUE(LoadPgnText(game, G("1. 炮二平五 ({a} ;\n{ } 1. 兵七进一) 1... 马８进７"), nullptr, 0, &tree));
+    EXPECT_EQ(tree.Comment(tree.Children(TGameTree::Root)[1]), "a");
     // The next game is still there.
     TccPosition second;
     ASSERT_TRUE(
