@@ -235,7 +235,8 @@ TEST(Match, ConcurrentGamesGiveTheSameResultsAsSequentialOnes)
         EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
         QFile f(pgn);
         f.open(QIODevice::ReadOnly);
-        QStringList games = QString::fromLatin1(f.readAll()).split("[Event ").filter("[Round ");
+        // Each game from its first tag line, so that the order they were written in does not matter.
+        QStringList games = QString::fromLatin1(f.readAll()).split("[Game ").filter("[Round ");
         std::sort(games.begin(), games.end(), [](const QString& a, const QString& b) {
             const QRegularExpression round("\\[Round \"(\\d+)\"\\]");
             return round.match(a).captured(1).toInt() < round.match(b).captured(1).toInt();
