@@ -35,8 +35,11 @@ std::vector<std::string> SplitTextLines(const std::string& text);
 // with the move before it (before the first move: the opening comment; at the
 // start of a variation: its first move); comments of one move are joined by a
 // line break, each without the blanks around it. A variation is an alternative
-// to the move before it; one that holds a text that is no legal move is cut
-// there (note counts it) and the game reads on after it.
+// to the move before it; one that holds a text that is no legal move, or
+// lies deeper than TGameTree::MaxNesting, is cut there (note counts it) and
+// the game reads on after it. A variation is read over the very text that is
+// passed over without a tree, so the game is the same either way; moves a
+// variation would put after the game's last move are cut too.
 size_t ReadPgnGame(std::string_view text, size_t at, TccPgn& pgn, TccPosition& position, TGameReadNote& note,
     TGameTree* tree = nullptr);
 
