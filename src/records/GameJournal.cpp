@@ -1,5 +1,6 @@
 #include "records/GameJournal.h"
 
+#include "records/LogFile.h"
 #include "records/PgnWriter.h"
 
 #include <cerrno>
@@ -9,24 +10,6 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-bool WriteAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-} // namespace
 
 std::string JournalText(const TccPosition& game)
 {
@@ -120,17 +103,8 @@ void TGameJournal::WriteText(const std::string& text)
     if (m_Fd < 0)
         return;
     // Written beside it, made durable, then put in its place in one step.
-    const std::string fresh = FileName() + ".new";
-    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return;
-    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || std::rename(fresh.c_str(), FileName().c_str()) != 0) {
-        std::remove(fresh.c_str());
-        return;
-    }
-    Reopen();
+    if (ReplaceFileWhole(FileName(), text, FileName() + ".new"))
+        Reopen();
 }
 
 void TGameJournal::JournalMove(const TccPosition& game, bool rewrite)
@@ -142,7 +116,7 @@ void TGameJournal::JournalMove(const TccPosition& game, bool rewrite)
         return;
     }
     // One append of one line: complete or absent, never half a game.
-    WriteAll(m_Fd, game.m_MoveList[static_cast<size_t>(game.Index)].ChineseText + "\r\n");
+    WriteAllBytes(m_Fd, game.m_MoveList[static_cast<size_t>(game.Index)].ChineseText + "\r\n");
 }
 
 void TGameJournal::Clear()

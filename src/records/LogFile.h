@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // A small file class: one file opened for reading and writing (others may
 // read), written in text pieces. Writes are buffered until Flush, a seek,
@@ -33,3 +34,13 @@ private:
     int m_Fd = -1;
     std::string m_Pending;
 };
+
+// Writes all of bytes to fd, again after an interrupted write; false when
+// the file takes no more.
+bool WriteAllBytes(int fd, std::string_view bytes);
+
+// Puts bytes in the place of the file at path in one step: written to fresh
+// (a name beside it), made durable, closed and renamed over path, so that the
+// old file stays whole until the new one is. False, with fresh removed and
+// path as it was, when any step fails.
+bool ReplaceFileWhole(const std::string& path, std::string_view bytes, const std::string& fresh);

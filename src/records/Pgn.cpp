@@ -119,6 +119,16 @@ bool EndsToken(std::string_view t, size_t i)
     return IsBlankAt(t, i) || c == '{' || c == ';' || IsOpenParen(t, i) || IsCloseParen(t, i);
 }
 
+// The end of the token at t[i], at most n: a whole character at least, so
+// that reading never stands still, whatever the character.
+size_t TokenEnd(std::string_view t, size_t i, size_t n)
+{
+    size_t end = i;
+    while (end < n && !EndsToken(t, end))
+        end += CharLength(t, end);
+    return end == i ? end + CharLength(t, i) : end;
+}
+
 bool IsResult(std::string_view token)
 {
     return token == "*" || token == "1-0" || token == "0-1" || token == "1/2-1/2";
@@ -376,11 +386,7 @@ public:
                 i = std::min(ReadVariation(i + CharLength(t, i), sub, m_Tree.Parent(node), nesting + 1), n);
                 continue;
             }
-            size_t end = i;
-            while (end < n && !EndsToken(t, end))
-                end += CharLength(t, end);
-            if (end == i)
-                end += CharLength(t, i);
+            const size_t end = TokenEnd(t, i, n);
             std::string_view token = t.substr(i, end - i);
             i = end;
             if (IsResult(token))
@@ -486,11 +492,7 @@ size_t ReadPgnGame(
             continue;
         }
 
-        size_t end = i;
-        while (end < n && !EndsToken(t, end))
-            end += CharLength(t, end);
-        if (end == i)
-            end += CharLength(t, i); // never stand still, whatever the character
+        const size_t end = TokenEnd(t, i, n);
         std::string_view token = t.substr(i, end - i);
         i = end;
         if (IsResult(token))

@@ -1,11 +1,10 @@
 #include "records/Xqf.h"
 
+#include "records/LogFile.h"
+
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -477,19 +476,6 @@ void PutRecord(std::string& out, int move, bool hasReply, bool hasSibling, const
     out += comment;
 }
 
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 } // namespace
 
 bool LoadXqfBytes(TccPosition& game, std::string_view bytes, TGameReadNote& note, TGameTree* tree)
@@ -603,14 +589,6 @@ void WriteXqfFile(const std::string& path, const TccPosition& game, const TGameT
 {
     const std::string bytes = MakeXqfBytes(game, tree);
     // Written beside the target, made durable, then put in its place in one step.
-    const std::string fresh = path + ".new-" + std::to_string(::getpid());
-    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    if (!ReplaceFileWhole(path, bytes, path + ".new-" + std::to_string(::getpid())))
         throw std::runtime_error("File not open!");
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(fresh.c_str(), path.c_str()) != 0) {
-        std::remove(fresh.c_str());
-        throw std::runtime_error("File not open!");
-    }
 }
