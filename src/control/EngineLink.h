@@ -15,6 +15,12 @@ public:
     virtual void NewGame() = 0;
     // Sent when the engine can next take it.
     virtual void SetOption(const std::string& name, const std::string& value) = 0;
+    // Sent before the next search: at once when the engine is idle (the search
+    // then waits for its acknowledgement), else when the running search ends.
+    virtual void SetSearchOption(const std::string& name, const std::string& value) = 0;
+    // Whether the engine announced the option in its handshake (case, and "_"
+    // against " ", do not matter).
+    virtual bool HasOption(const std::string& name) const = 0;
     // True from a go until its bestmove.
     virtual bool Thinking() const = 0;
     // A line for the traffic log's debug entries.

@@ -50,6 +50,11 @@ public:
     {
         m_Engine.SetOption(QString::fromStdString(name), QString::fromStdString(value), true);
     }
+    void SetSearchOption(const std::string& name, const std::string& value) override
+    {
+        m_Engine.SetOption(QString::fromStdString(name), QString::fromStdString(value), false);
+    }
+    bool HasOption(const std::string& name) const override { return m_Engine.HasOption(name); }
     bool Thinking() const override { return m_Engine.FThinking(); }
     void WriteDebug(const std::string& text) override
     {

@@ -161,6 +161,14 @@ public:
     const TccPosition& Game() const { return m_Model.Game; }
     const TGameTree& Tree() const { return m_Model.Tree; }
     const TPvLines& PvLines() const { return m_Search.PvLines; }
+    const TBestLines& BestLines() const { return m_Search.BestLines; }
+    // Several lines and moves left out of the analysis (see TSearchCoordinator).
+    void SetLineCount(int count) { m_Search.SetLineCount(count); }
+    int LineCount() const { return m_Search.LineCount(); }
+    bool SeveralLinesAvailable() const { return m_Search.SeveralLinesAvailable(); }
+    bool ExcludeMove(int move) { return m_Search.ExcludeMove(move); }
+    void ClearExcluded() { m_Search.ClearExcluded(); }
+    const std::vector<int>& Excluded() const { return m_Search.Excluded(); }
     int BoardFrom() const { return m_Model.BoardFrom; }
     int BoardTo() const { return m_Model.BoardTo; }
     bool BoardEnabled() const { return m_BoardEnabled; }
@@ -191,6 +199,7 @@ signals:
     void ClocksChanged();
     void SearchLinesCleared();
     void SearchLineAdded(TGameMode mode, const TPvLine& line, const QString& fen);
+    void BestLinesChanged(); // BestLines(), Excluded() or what analysis can give
     void SoundRequested(int id);
     void DebugLine(const QString& text);
     void EngineOutput(const TEngineBatch& batch);
@@ -230,6 +239,7 @@ private:
     void ShowStatus(const std::string& utf8) override;
     void ClearSearchLines() override { emit SearchLinesCleared(); }
     void AddSearchLine(TGameMode mode, const TPvLine& line, const std::string& fen) override;
+    void ShowBestLines() override { emit BestLinesChanged(); }
     void ShowDebugLine(const std::string& text) override { emit DebugLine(QString::fromStdString(text)); }
 
     void CreateEngine(TEngineDialect::TKind dialect, bool log, const TEngineOptions& options);

@@ -1,9 +1,11 @@
 #include "control/SearchCoordinator.h"
 
 #include "engine/EngineLine.h"
+#include "rules/ccMoveGen.h"
 #include "rules/Gbk.h"
 #include "rules/StringTable.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 TSearchCoordinator::TSearchCoordinator(TGameModel& model, TEngineLevel& level, TGameClocks& clocks, ISearchHost& host)
@@ -34,6 +36,16 @@ TControlState TSearchCoordinator::State() const
     return s;
 }
 
+void TSearchCoordinator::SetEngine(IEngineLink* engine)
+{
+    m_Engine = engine;
+    if (engine) {
+        m_EngineGone = false;
+        FIgnoreTimes = 0;
+        m_EngineLines = 1;
+    }
+}
+
 void TSearchCoordinator::SetMode(TGameMode mode)
 {
     m_Mode = mode;
@@ -52,6 +64,8 @@ void TSearchCoordinator::EngineEnded()
 void TSearchCoordinator::ClearLines()
 {
     m_Host.ClearSearchLines();
+    BestLines.Clear();
+    m_Host.ShowBestLines();
     PvLines.Reset();
     m_Host.ShowStatus(std::string());
 }
@@ -129,6 +143,7 @@ void TSearchCoordinator::ThinkNext(bool keepClock)
         }
         if (m_Level.TimeOut != 0)
             m_Host.StartMoveNowTimer(m_Level.TimeOut * 1000);
+        AskForLines(1);
         if (m_Mode == TGameMode::Pondering) {
             if (m_PonderSrc != 0 && m_PonderSrc == m_Model.SelectedFrom && m_PonderDst == m_Model.SelectedTo) {
                 m_Engine->PonderHit();
@@ -152,11 +167,18 @@ void TSearchCoordinator::ThinkNext(bool keepClock)
         m_MoveNowEnabled = false;
         m_Host.StopMoveNowTimer();
         if (m_EngineRole == TEngineRole::Analysis) {
+            // Moves left out of another position's analysis mean nothing here.
+            if (!m_Excluded.empty() && m_ExcludedFen != game.GetFen()) {
+                m_Excluded.clear();
+                m_ExcludedFen.clear();
+            }
             ClearLines();
-            Search(fen, "go infinite");
+            AskForLines(SeveralLinesAvailable() ? m_LineCount : 1);
+            Search(fen, AnalysisGo());
             SetMode(TGameMode::Analyzing);
         } else if (m_PonderOn && PlaysSide(m_EngineRole, 1 - side)) {
             ClearLines();
+            AskForLines(1);
             // A prediction that is no legal reply is no prediction.
             if (m_PonderSrc != 0 && !game.IsLegalMove(m_PonderSrc, m_PonderDst))
                 m_PonderSrc = m_PonderDst = 0;
@@ -170,6 +192,81 @@ void TSearchCoordinator::ThinkNext(bool keepClock)
         }
     }
     m_Model.ClearSelection();
+}
+
+// Several lines and moves left out
+
+bool TSearchCoordinator::SeveralLinesAvailable() const
+{
+    return HasEngine() && m_Engine->HasOption("MultiPV");
+}
+
+void TSearchCoordinator::AskForLines(int count)
+{
+    BestLines.SetCount(count);
+    if (count != m_EngineLines && m_Engine && (count > 1 || SeveralLinesAvailable())) {
+        m_EngineLines = count;
+        m_Engine->SetSearchOption("MultiPV", std::to_string(count));
+    }
+}
+
+std::string TSearchCoordinator::AnalysisGo() const
+{
+    if (m_Excluded.empty())
+        return "go infinite";
+    TccPosition game = m_Model.Game;
+    std::string go = "go infinite searchmoves";
+    for (int move : GenerateLegalMoves(game))
+        if (std::find(m_Excluded.begin(), m_Excluded.end(), move) == m_Excluded.end())
+            go.append(1, ' ').append(TccPosition::MoveToIccs(move));
+    return go;
+}
+
+void TSearchCoordinator::RestartAnalysis()
+{
+    m_Host.ShowBestLines();
+    if (m_EngineRole != TEngineRole::Analysis || !HasEngine())
+        return;
+    AbandonSearch();
+    ThinkNext(true);
+}
+
+void TSearchCoordinator::SetLineCount(int count)
+{
+    count = std::clamp(count, 1, TBestLines::kMaxCount);
+    if (count == m_LineCount)
+        return;
+    m_LineCount = count;
+    RestartAnalysis();
+}
+
+bool TSearchCoordinator::ExcludeMove(int move)
+{
+    if (m_EngineRole != TEngineRole::Analysis || m_Mode != TGameMode::Analyzing || !HasEngine())
+        return false;
+    TccPosition game = m_Model.Game;
+    const std::vector<int> legal = GenerateLegalMoves(game);
+    if (std::find(legal.begin(), legal.end(), move) == legal.end())
+        return false;
+    const std::string fen = game.GetFen();
+    if (m_ExcludedFen != fen)
+        m_Excluded.clear();
+    if (std::find(m_Excluded.begin(), m_Excluded.end(), move) != m_Excluded.end()
+        || m_Excluded.size() + 1 >= legal.size())
+        return false;
+    m_Excluded.push_back(move);
+    m_ExcludedFen = fen;
+    RestartAnalysis();
+    return true;
+}
+
+void TSearchCoordinator::ClearExcluded()
+{
+    if (m_Excluded.empty())
+        return;
+    m_Excluded.clear();
+    m_ExcludedFen.clear();
+    RestartAnalysis();
 }
 
 void TSearchCoordinator::Debug(const std::string& line)
@@ -190,6 +287,7 @@ void TSearchCoordinator::EngineOutput(const TEngineBatch& batch)
         d = prefix ? m_PonderDst : 0;
         redView = prefix ? m_Model.Game.m_Side == 1 : m_Model.Game.m_Side == 0;
     };
+    bool linesChanged = false;
     for (const TEngineLine& line : batch.Lines) {
         const bool best = line.Kind == TEngineLineKind::BestMove;
         if (FIgnoreTimes > 0) {
@@ -203,8 +301,10 @@ void TSearchCoordinator::EngineOutput(const TEngineBatch& batch)
             bool prefix, redView;
             int s, d;
             viewArgs(prefix, s, d, redView);
-            if (PvLines.ParseLine(line.Text, prefix, s, d, redView))
+            if (PvLines.ParseLine(line.Text, prefix, s, d, redView)) {
                 m_Host.AddSearchLine(m_Mode, PvLines.CurrentLine, PvLines.Fen);
+                linesChanged = BestLines.Take(PvLines.CurrentLine, PvLines.Fen) || linesChanged;
+            }
         } else if (best) {
             Debug(line.Text);
             if (line.MoveText.empty())
@@ -213,9 +313,16 @@ void TSearchCoordinator::EngineOutput(const TEngineBatch& batch)
             m_PonderDst = DstOf(line.Ponder);
             if (line.Move == 0 || !m_Model.Game.IsLegalMove(SrcOf(line.Move), DstOf(line.Move)))
                 throw std::runtime_error("Engine send invalidate move.(" + line.Text + ")");
+            if (linesChanged) {
+                // The lines are shown before the move they led to.
+                m_Host.ShowBestLines();
+                linesChanged = false;
+            }
             m_Host.PlayEngineMove(SrcOf(line.Move), DstOf(line.Move));
         }
     }
+    if (linesChanged)
+        m_Host.ShowBestLines();
     // The result of a game that has just ended stays in the panel.
     TccPosition& game = m_Model.Game;
     const bool ended = game.Index == game.LastIndex() && game.IsMated();
@@ -239,6 +346,10 @@ void TSearchCoordinator::SetEngineRole(TEngineRole role)
     if (m_Mode != TGameMode::Idle)
         SetMode(TGameMode::Idle);
     m_EngineRole = role;
+    if (role != TEngineRole::Analysis) {
+        m_Excluded.clear();
+        m_ExcludedFen.clear();
+    }
     m_Host.ShowCommands();
     ThinkNext(false);
 }
@@ -257,6 +368,10 @@ void TSearchCoordinator::SetPonder(bool on)
 void TSearchCoordinator::NewGame(bool tellEngine)
 {
     m_Host.ClearSearchLines();
+    BestLines.Clear();
+    m_Excluded.clear();
+    m_ExcludedFen.clear();
+    m_Host.ShowBestLines();
     m_PonderSrc = m_PonderDst = 0;
     m_EngineRole = TEngineRole::None;
     AbandonSearch();

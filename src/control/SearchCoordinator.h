@@ -6,6 +6,7 @@
 #include "control/GameModel.h"
 #include "engine/EngineLine.h"
 #include "search/EngineLevel.h"
+#include "search/BestLines.h"
 #include "search/PvLines.h"
 
 #include <functional>
@@ -33,6 +34,8 @@ public:
     virtual void ShowStatus(const std::string& utf8) = 0;
     virtual void ClearSearchLines() = 0;
     virtual void AddSearchLine(TGameMode mode, const TPvLine& line, const std::string& fen) = 0;
+    // The best lines (BestLines) or the excluded moves changed.
+    virtual void ShowBestLines() = 0;
     virtual void ShowDebugLine(const std::string& text) = 0;
 };
 
@@ -47,8 +50,9 @@ class TSearchCoordinator {
 public:
     TSearchCoordinator(TGameModel& model, TEngineLevel& level, TGameClocks& clocks, ISearchHost& host);
 
-    // The engine to use, or nullptr while there is none.
-    void SetEngine(IEngineLink* engine) { m_Engine = engine; }
+    // The engine to use, or nullptr while there is none. A new engine starts
+    // with one line and no search of the old one to wait for.
+    void SetEngine(IEngineLink* engine);
     // The engine has ended: no more searches; the mode goes idle.
     void EngineEnded();
     bool HasEngine() const { return m_Engine && !m_EngineGone; }
@@ -73,6 +77,21 @@ public:
     void SetDemo(bool on);
     // The level changed: the move-now period follows.
     void LevelChanged();
+
+    // How many best lines analysis asks for (1 to TBestLines::kMaxCount).
+    // A running analysis starts again with the new count.
+    void SetLineCount(int count);
+    int LineCount() const { return m_LineCount; }
+    // Whether the engine can give several lines (it has the option MultiPV).
+    bool SeveralLinesAvailable() const;
+    // Analysis leaves a first move out: false (nothing changes) unless the
+    // engine analyses, the move is legal in the analysed position, not left
+    // out yet and not the last move left. The analysis starts again.
+    bool ExcludeMove(int move);
+    // Every move is analysed again.
+    void ClearExcluded();
+    // The moves left out of the analysis of the shown position, in the order given.
+    const std::vector<int>& Excluded() const { return m_Excluded; }
 
     // The link with another program: whether it is up, and how it works.
     void SetLink(bool linked, TLinkMode mode);
@@ -109,6 +128,8 @@ public:
     TControlState State() const;
 
     TPvLines PvLines;
+    // The newest line of each rank of the running search.
+    TBestLines BestLines;
 
 private:
     void SetMode(TGameMode mode);
@@ -118,6 +139,12 @@ private:
     void Search(const std::string& position, const std::string& go);
     void Debug(const std::string& line);
     std::string GoCommand(bool ponder) const;
+    // The go command of analysis: endless, over the moves not left out.
+    std::string AnalysisGo() const;
+    // The engine is told how many lines to give before the next search.
+    void AskForLines(int count);
+    // Analysis of the shown position starts again (after a change of its lines or moves).
+    void RestartAnalysis();
 
     TGameModel& m_Model;
     TEngineLevel& m_Level;
@@ -136,4 +163,8 @@ private:
     bool m_EngineGone = false;
     bool m_Linked = false;
     TLinkMode m_LinkMode = TLinkMode::None;
+    int m_LineCount = 1;
+    int m_EngineLines = 1; // the MultiPV the engine was last told (its default before)
+    std::vector<int> m_Excluded;
+    std::string m_ExcludedFen; // the position the excluded moves belong to
 };

@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 
+#include "engine/EngineOptionSpec.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QThread>
@@ -222,4 +224,9 @@ void CEngine::LogLine(std::string_view text, int tag)
     std::string line = tags[tag];
     line.append(text);
     m_Log.Write(line, true);
+}
+
+bool CEngine::HasOption(std::string_view name) const
+{
+    return FindOption(ReadOptionSpecs(m_Driver.OptionLines()), name) != nullptr;
 }

@@ -83,6 +83,10 @@ public:
     bool FReady() const { return m_Driver.FReady(); }
     bool Ended() const { return m_Driver.Ended(); }
     QString EngineName() const { return QString::fromStdString(m_Driver.EngineName()); }
+    // The option lines of the engine's handshake.
+    const std::vector<std::string>& OptionLines() const { return m_Driver.OptionLines(); }
+    // Whether the handshake announced the option (case, and "_" against " ", do not matter).
+    bool HasOption(std::string_view name) const;
     QString LogFileName() const { return QString::fromStdString(m_Log.FileName); }
     qint64 ProcessId() const { return m_Channel.ProcessId(); }
 

@@ -1,5 +1,10 @@
 #include "engine/EngineDialect.h"
 
+#include "rules/ccMoveGen.h"
+#include "rules/ccMoveTables.h"
+#include "rules/ccPosition.h"
+
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <vector>
@@ -164,6 +169,7 @@ std::string TEngineDialect::Outgoing(std::string_view line)
                 break;
             }
         m_SideToMove = side;
+        m_Position.assign(line);
         if (!m_RanksFromOne)
             return "position " + std::string(line);
         bool afterMoves = false;
@@ -203,15 +209,21 @@ std::string TEngineDialect::GoLine(std::string_view line) const
     const std::vector<std::string_view> words = Words(line);
     std::vector<std::string> out;
     std::string wtime, btime, winc, binc;
+    std::vector<std::string> allowed;
     bool searchMoves = false;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string_view w = words[i];
         const bool hasValue = i + 1 < words.size();
         if (searchMoves && IsMoveWord(w)) {
-            out.push_back(m_RanksFromOne ? ShiftMoveWord(w, +1) : std::string(w));
+            if (m_Kind == Ucci)
+                allowed.emplace_back(w);
+            else
+                out.push_back(m_RanksFromOne ? ShiftMoveWord(w, +1) : std::string(w));
             continue;
         }
         searchMoves = w == "searchmoves";
+        if (searchMoves && m_Kind == Ucci)
+            continue;
         if (hasValue && (w == "winc" || w == "binc")) {
             const long long seconds = NumberOf(words[i + 1]);
             const bool fits = seconds <= LLONG_MAX / 1000 && seconds >= LLONG_MIN / 1000;
@@ -247,7 +259,39 @@ std::string TEngineDialect::GoLine(std::string_view line) const
         add("opptime", opp);
         add("oppincrement", oppInc);
     }
+    if (m_Kind == Ucci && !allowed.empty()) {
+        const std::string banned = BannedMoves(allowed);
+        if (!banned.empty())
+            return "banmoves" + banned + "\n" + Join(out);
+    }
     return Join(out);
+}
+
+std::string TEngineDialect::BannedMoves(const std::vector<std::string>& allowed) const
+{
+    // "fen BOARD SIDE ... moves M1 M2 ...": the position the engine searches.
+    const std::vector<std::string_view> words = Words(m_Position);
+    if (words.size() < 3)
+        return {};
+    TccPosition pos;
+    std::string fen(words[1]);
+    fen.append(1, ' ').append(words[2]);
+    if (!pos.LoadFen(fen))
+        return {};
+    const auto moves = std::find(words.begin(), words.end(), std::string_view("moves"));
+    for (auto w = moves == words.end() ? moves : moves + 1; w < words.end(); ++w) {
+        const int move = TccPosition::IccsToMove(std::string(*w));
+        if (move == 0 || !pos.IsLegalMove(SrcOf(move), DstOf(move)))
+            return {};
+        pos.AppendMove(move);
+    }
+    std::string banned;
+    for (int move : GenerateLegalMoves(pos)) {
+        const std::string word = TccPosition::MoveToIccs(move);
+        if (std::find(allowed.begin(), allowed.end(), word) == allowed.end())
+            banned.append(1, ' ').append(word);
+    }
+    return banned;
 }
 
 void TEngineDialect::Learn(std::string_view line)

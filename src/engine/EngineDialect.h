@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // How the link speaks to an engine. The driver and the controller always use
 // the "vantor" dialect; this class turns each line into what the engine
@@ -33,7 +34,9 @@ public:
     bool RanksFromOne() const { return m_RanksFromOne; }
     void SetRanksFromOne(bool on) { m_RanksFromOne = on && m_Kind == Uci; }
 
-    // A command of the driver as the engine takes it.
+    // A command of the driver as the engine takes it: one line, or for a go
+    // that names its moves to a UCCI engine, two ("banmoves ...", then the go)
+    // separated by a line feed.
     std::string Outgoing(std::string_view line);
     // An engine line as the driver reads it; also learns from the handshake.
     std::string Incoming(std::string_view line);
@@ -44,10 +47,14 @@ public:
 
 private:
     std::string GoLine(std::string_view line) const;
+    // UCCI leaves moves out instead of naming those to search: the legal
+    // moves of the last position that the list leaves out, or "" when it names all.
+    std::string BannedMoves(const std::vector<std::string>& allowed) const;
     void Learn(std::string_view line);
 
     TKind m_Kind;
     int m_SideToMove = 0; // of the last position sent, for clock words that name sides
+    std::string m_Position; // the last position command, in the driver's dialect
     bool m_HandshakeDone = false; // "uciok" seen
     bool m_RanksFromOne = false;
 };

@@ -140,6 +140,8 @@ void TEngineDriver::ProtocolStep(std::vector<std::string>&& raw)
                 m_Name = line.Name;
             break;
         default:
+            if (!m_UciOk && line.Text.starts_with("option "))
+                m_OptionLines.push_back(line.Text);
             break;
         }
     }
@@ -171,10 +173,16 @@ void TEngineDriver::SendLine(std::string_view text)
 {
     if (m_Ended)
         return;
-    if (m_Dialect.PassesThrough())
+    if (m_Dialect.PassesThrough()) {
         Transmit(text);
-    else
-        Transmit(m_Dialect.Outgoing(text));
+        return;
+    }
+    const std::string out = m_Dialect.Outgoing(text);
+    const std::string_view lines(out);
+    size_t at = 0;
+    for (size_t end; (end = lines.find('\n', at)) != std::string_view::npos; at = end + 1)
+        Transmit(lines.substr(at, end - at));
+    Transmit(lines.substr(at));
 }
 
 void TEngineDriver::Transmit(std::string_view line)

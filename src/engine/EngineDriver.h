@@ -47,6 +47,9 @@ public:
     bool FReady() const { return m_Ready; }
     bool Ended() const { return m_Ended; }
     const std::string& EngineName() const { return m_Name; }
+    // The option lines of the handshake ("option name Hash type spin ..."), as
+    // the driver reads them, in the order the engine sent them.
+    const std::vector<std::string>& OptionLines() const { return m_OptionLines; }
 
     // Each batch as it arrives, before the driver acts on it (the traffic log).
     std::function<void(const TEngineBatch&)> OnArrived;
@@ -97,4 +100,5 @@ private:
     bool m_StopSent = false;
     bool m_PonderHitSent = false;
     std::string m_Name;
+    std::vector<std::string> m_OptionLines;
 };

@@ -78,6 +78,8 @@ bool TPvLines::ParseLine(const std::string& line, bool prefix, int prefixSrc, in
     if (info->Score)
         parsed.Score = ShownScore(*info->Score, info->Bound, redView);
     parsed.TimeMs = info->TimeMs;
+    parsed.MultiPv = info->MultiPv && *info->MultiPv > 0 ? *info->MultiPv : 1;
+    parsed.Nodes = info->Nodes;
     CopyGame();
     if (prefix && prefixSrc != 0) {
         const int move = MakeMoveCode(prefixSrc, prefixDst);

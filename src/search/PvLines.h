@@ -30,6 +30,8 @@ std::string SecondsText(int64_t ms);
 // to red's side and its moves after a predicted move while pondering.
 struct TPvLine {
     int Depth = 0;
+    int MultiPv = 1; // the line's rank among the engine's best lines, from 1
+    std::optional<uint64_t> Nodes; // empty when the line has no node count
     std::optional<TShownScore> Score; // empty when the line has no score
     std::optional<int64_t> TimeMs; // empty when the line has no time
     std::string Variation; // Chinese texts (GBK), each followed by a space

@@ -3,9 +3,12 @@
 
 #include "engine/EngineLine.h"
 #include "rules/Gbk.h"
+#include "rules/ccMoveGen.h"
+#include "search/EngineInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -27,6 +30,15 @@ struct TFakeEngine : IEngineLink {
     {
         Sent.push_back("setoption name " + name + " value " + value);
     }
+    void SetSearchOption(const std::string& name, const std::string& value) override
+    {
+        Sent.push_back("setoption name " + name + " value " + value + " (before the search)");
+    }
+    bool HasOption(const std::string& name) const override
+    {
+        return std::find(Options.begin(), Options.end(), name) != Options.end();
+    }
+    std::vector<std::string> Options {"Ponder", "MultiPV"};
     bool Thinking() const override { return Busy; }
     void WriteDebug(const std::string& text) override { Debug.push_back(text); }
 };
@@ -41,6 +53,7 @@ struct TRig : ISearchHost {
     std::vector<int> Posted;
     std::vector<std::string> Status {""}, DebugLines;
     std::vector<TPvLine> Lines;
+    int BestLinesShown = 0;
     int Cleared = 0, TimerStarts = 0, TimerPeriod = 0;
     bool ClockRunning = false, TimerRunning = false;
 
@@ -71,6 +84,15 @@ struct TRig : ISearchHost {
     void ClearSearchLines() override { ++Cleared; }
     void AddSearchLine(TGameMode, const TPvLine& line, const std::string&) override { Lines.push_back(line); }
     void ShowDebugLine(const std::string& text) override { DebugLines.push_back(text); }
+    void ShowBestLines() override { ++BestLinesShown; }
+    // The first move of each best line, in rank order.
+    std::vector<std::string> FirstMoves() const
+    {
+        std::vector<std::string> out;
+        for (const TBestLine& row : Search.BestLines.Rows())
+            out.push_back(row.Line.Moves.empty() ? "" : row.Line.Moves.front());
+        return out;
+    }
 
     // The user's move, then whatever follows it.
     void UserPlays(const char* move)
@@ -257,6 +279,107 @@ TEST(SearchCoordinator, AnEndedEngineIsAskedNothing)
     rig.Search.SetEngineRole(TEngineRole::Red);
     EXPECT_EQ(rig.Search.Mode(), TGameMode::Idle);
     EXPECT_TRUE(rig.Engine.Sent.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SearchCoordinator, AnalysisAsksForSeveralLinesAndPlayForOne)
+{
+    TRig rig;
+    rig.Search.SetLineCount(3);
+    EXPECT_TRUE(rig.Engine.Sent.empty()) << "nothing is searched yet";
+    rig.Search.SetEngineRole(TEngineRole::Analysis);
+    const std::string start = rig.Fen({});
+    EXPECT_EQ(rig.Engine.Sent,
+        (std::vector<std::string> {"setoption name MultiPV value 3 (before the search)", start, "go infinite"}));
+    rig.Answer({"info depth 6 multipv 2 score 20 pv b2e2 h9g7", "info depth 6 multipv 1 score 30 pv h2e2 h9g7",
+        "info depth 6 multipv 3 score 10 pv b0c2", "info depth 7 multipv 1 score 28 pv h2e2 b9c7"});
+    EXPECT_EQ(rig.FirstMoves(), (std::vector<std::string> {"h2e2", "b2e2", "b0c2"}));
+    EXPECT_EQ(rig.Search.BestLines.Rows()[0].Line.Depth, 7) << "the deeper line replaced its rank";
+    EXPECT_EQ(rig.Lines.size(), 4u) << "every line still goes to the detail table";
+
+    // Fewer lines: the analysis starts again and the third line goes.
+    rig.Engine.Sent.clear();
+    rig.Search.SetLineCount(2);
+    EXPECT_EQ(rig.Search.IgnoreTimes(), 1);
+    EXPECT_TRUE(rig.FirstMoves().empty()) << "a new search starts with an empty table";
+    rig.Answer({"bestmove h2e2"});
+    EXPECT_EQ(rig.Engine.Sent, (std::vector<std::string> {"stop", "setoption name MultiPV value 2 (before the search)",
+                                   start, "go infinite"}));
+    rig.Answer({"info depth 3 multipv 3 score 10 pv b0c2", "info depth 3 multipv 1 score 10 pv h2e2"});
+    EXPECT_EQ(rig.FirstMoves(), std::vector<std::string> {"h2e2"}) << "a late line of a rank dropped is not shown";
+
+    // The engine plays a side: one line. (The fake took the last analysis's
+    // ignored answer as the end of the search now running, so no stop is due.)
+    rig.Engine.Sent.clear();
+    rig.Search.SetEngineRole(TEngineRole::Red);
+    EXPECT_EQ(rig.Engine.Sent,
+        (std::vector<std::string> {"setoption name MultiPV value 1 (before the search)", start, "go depth 8"}));
+    EXPECT_EQ(rig.Search.BestLines.Count(), 1);
+}
+
+TEST(SearchCoordinator, AnEngineWithoutTheOptionGivesOneLine)
+{
+    TRig rig;
+    rig.Engine.Options = {"Ponder"};
+    rig.Search.SetLineCount(4);
+    EXPECT_FALSE(rig.Search.SeveralLinesAvailable());
+    rig.Search.SetEngineRole(TEngineRole::Analysis);
+    EXPECT_EQ(rig.Engine.Sent, (std::vector<std::string> {rig.Fen({}), "go infinite"}));
+    rig.Answer({"info depth 6 score 20 pv b2e2 h9g7", "info depth 6 multipv 2 score 10 pv h2e2"});
+    EXPECT_EQ(rig.FirstMoves(), std::vector<std::string> {"b2e2"});
+    EXPECT_EQ(rig.Search.LineCount(), 4) << "the setting is kept for an engine that can";
+}
+
+TEST(SearchCoordinator, ExcludedMovesAreLeftOutOfTheAnalysisOfTheirPosition)
+{
+    TRig rig;
+    TccPosition start;
+    start.LoadFen(TccPosition::StartFen);
+    const size_t legal = GenerateLegalMoves(start).size();
+    EXPECT_FALSE(rig.Search.ExcludeMove(MoveOf("h2e2"))) << "nothing is analysed yet";
+    rig.Search.SetEngineRole(TEngineRole::Analysis);
+    rig.Engine.Sent.clear();
+
+    ASSERT_TRUE(rig.Search.ExcludeMove(MoveOf("h2e2")));
+    ASSERT_TRUE(rig.Search.ExcludeMove(MoveOf("b2e2")));
+    EXPECT_FALSE(rig.Search.ExcludeMove(MoveOf("b2e2"))) << "already left out";
+    EXPECT_FALSE(rig.Search.ExcludeMove(MoveOf("a0a4"))) << "not a legal move";
+    EXPECT_EQ(rig.Search.Excluded(), (std::vector<int> {MoveOf("h2e2"), MoveOf("b2e2")}));
+    rig.Answer({"bestmove h2e2"});
+    const std::string go = rig.Engine.Sent.back();
+    ASSERT_TRUE(go.starts_with("go infinite searchmoves ")) << go;
+    std::vector<std::string> words = SplitInfoLine(go);
+    EXPECT_EQ(words.size(), 3 + legal - 2);
+    EXPECT_EQ(std::count(words.begin(), words.end(), "h2e2"), 0);
+    EXPECT_EQ(std::count(words.begin(), words.end(), "b2e2"), 0);
+    EXPECT_EQ(std::count(words.begin(), words.end(), "h0g2"), 1);
+
+    rig.Search.ClearExcluded();
+    EXPECT_EQ(rig.Engine.Sent.back(), "go infinite");
+    EXPECT_TRUE(rig.Search.Excluded().empty());
+
+    // Another position drops what was left out in this one.
+    ASSERT_TRUE(rig.Search.ExcludeMove(MoveOf("h2e2")));
+    rig.Answer({"bestmove h0g2"});
+    rig.UserPlays("h0g2");
+    EXPECT_TRUE(rig.Search.Excluded().empty());
+    EXPECT_EQ(rig.Engine.Sent.back(), "go infinite");
+}
+
+TEST(SearchCoordinator, TheLastMoveIsNeverLeftOut)
+{
+    TRig rig;
+    // Red's king has two moves and nothing else can move.
+    rig.Model.NewGame("3k5/9/9/9/9/9/9/9/9/4K4 w");
+    TccPosition pos = rig.Model.Game;
+    const std::vector<int> legal = GenerateLegalMoves(pos);
+    rig.Search.SetEngineRole(TEngineRole::Analysis);
+    for (size_t i = 0; i + 1 < legal.size(); ++i)
+        EXPECT_TRUE(rig.Search.ExcludeMove(legal[i]));
+    EXPECT_FALSE(rig.Search.ExcludeMove(legal.back()));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // by line, so nothing waits and no process runs.
 #include "engine/EngineDriver.h"
 
+#include "rules/ccMoveGen.h"
 #include "rules/ccPosition.h"
 
 #include <gtest/gtest.h>
@@ -463,6 +464,44 @@ TEST(Driver, AnEngineThatCountsRanksFromOneSpeaksOursThroughTheDriver)
         EXPECT_EQ(rig.Raw.back(), c.best) << c.name;
         EXPECT_FALSE(rig.Driver.FThinking()) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A go that names the moves to search reaches a UCCI engine as the moves it
+// must leave out, on a line of its own before the go.
+TEST(Driver, UcciEnginesAreToldTheMovesLeftOut)
+{
+    TDriverRig rig(TEngineDialect::Ucci);
+    rig.Driver.SendLine("uci");
+    rig.Say("ucciok");
+    TccPosition pos;
+    pos.LoadFen(TccPosition::StartFen);
+    pos.AppendMove(TccPosition::IccsToMove("h2e2"));
+    std::string go = "go infinite searchmoves";
+    for (int move : GenerateLegalMoves(pos)) {
+        const std::string word = TccPosition::MoveToIccs(move);
+        if (word != "h9g7" && word != "b7e7")
+            go += " " + word;
+    }
+    rig.Driver.Go(kAfter, go);
+    const TLines written = rig.Written();
+    ASSERT_EQ(written.size(), 4u);
+    EXPECT_EQ(written[0], "ucci");
+    EXPECT_EQ(written[1], "position " + kAfter);
+    EXPECT_EQ(written[2], "banmoves h9g7 b7e7") << "in the order the moves are generated";
+    EXPECT_EQ(written[3], "go infinite");
+    EXPECT_EQ(rig.Sent, TLines(written.begin(), written.end())) << "each line is told apart";
+
+    // Naming every legal move leaves nothing out.
+    rig.Say("bestmove b9c7");
+    std::string all = "go infinite searchmoves";
+    for (int move : GenerateLegalMoves(pos))
+        all += " " + TccPosition::MoveToIccs(move);
+    rig.Driver.Go(kAfter, all);
+    EXPECT_EQ(rig.Written().back(), "go infinite");
 }
 
 } // namespace
