@@ -6,6 +6,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
 
 QPoint TBoardGeometry::Origin(int index) const
 {
@@ -74,6 +79,29 @@ void TccBoard::SetShowMask(bool show)
     update();
 }
 
+void TccBoard::SetArrows(std::vector<TBoardArrow> arrows)
+{
+    if (arrows == m_Arrows)
+        return;
+    m_Arrows = std::move(arrows);
+    // The drawing order is worked out here, once, so that painting only walks it.
+    m_ArrowOrder.resize(m_Arrows.size());
+    std::iota(m_ArrowOrder.begin(), m_ArrowOrder.end(), size_t {0});
+    std::stable_sort(m_ArrowOrder.begin(), m_ArrowOrder.end(),
+        [this](size_t a, size_t b) { return m_Arrows[a].Strength < m_Arrows[b].Strength; });
+    if (m_ArrowsVisible)
+        update();
+}
+
+void TccBoard::SetArrowsVisible(bool visible)
+{
+    if (visible == m_ArrowsVisible)
+        return;
+    m_ArrowsVisible = visible;
+    if (!m_Arrows.empty())
+        update();
+}
+
 int TccBoard::CellOfSquare(int square) const
 {
     const int i = SquareToIndex(square);
@@ -116,6 +144,9 @@ void TccBoard::paintEvent(QPaintEvent*)
     draw(g.Lamps[static_cast<size_t>(off1)], 6);
     draw(g.Lamps[static_cast<size_t>(off2)], 6);
 
+    if (m_ArrowsVisible && !m_Arrows.empty())
+        PaintArrows(painter);
+
     if (m_ShowMask) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Qt::blue, 1, Qt::DashLine));
@@ -125,6 +156,69 @@ void TccBoard::paintEvent(QPaintEvent*)
             painter.drawEllipse(QRect(o.x() + 1, o.y() + 1, g.Pitch - 2, g.Pitch - 2));
         }
     }
+}
+
+namespace {
+
+// The outline of an arrow from a to tip: a shaft of width shaft with a rounded
+// tail, then a head of the given length and width whose point is tip.
+QPainterPath ArrowOutline(QPointF a, QPointF tip, double shaft, double headLength, double headWidth)
+{
+    const QPointF d = tip - a;
+    const double length = std::hypot(d.x(), d.y());
+    const QPointF u = d / length, n(-u.y(), u.x());
+    // On a short arrow the head leaves some shaft showing.
+    const double head = std::min(headLength, length * 0.7);
+    const QPointF base = tip - u * head;
+    const QPointF s = n * (shaft / 2), h = n * (headWidth / 2);
+    QPainterPath path(a + s);
+    path.lineTo(base + s);
+    path.lineTo(base + h);
+    path.lineTo(tip);
+    path.lineTo(base - h);
+    path.lineTo(base - s);
+    path.lineTo(a - s);
+    // A half circle behind a, as one cubic.
+    const QPointF back = u * (shaft * 2 / 3);
+    path.cubicTo(a - s - back, a + s - back, a + s);
+    path.closeSubpath();
+    return path;
+}
+
+} // namespace
+
+void TccBoard::PaintArrows(QPainter& painter) const
+{
+    const TBoardGeometry& g = BoardGeometry(m_BoardSize);
+    const double pitch = g.Pitch;
+    auto centre = [&](int cell) { return QPointF(g.Origin(cell)) + QPointF(pitch / 2, pitch / 2); };
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (size_t i : m_ArrowOrder) {
+        const TBoardArrow& arrow = m_Arrows[i];
+        const int from = CellOfSquare(arrow.From), to = CellOfSquare(arrow.To);
+        if (from < 0 || to < 0 || from == to)
+            continue;
+        const double t = std::clamp(arrow.Strength, 0, 100) / 100.0;
+        const QPointF a = centre(from), b = centre(to);
+        const QPointF d = b - a;
+        const QPointF u = d / std::hypot(d.x(), d.y());
+        // The shaft leaves the piece's middle free; the point stops short of
+        // the target's middle so that the piece there can still be read.
+        const QPointF start = a + u * (pitch * 0.28), tip = b - u * (pitch * 0.14);
+        const QPainterPath outline = ArrowOutline(
+            start, tip, pitch * (0.08 + 0.12 * t), pitch * (0.28 + 0.16 * t), pitch * (0.28 + 0.20 * t));
+        QColor fill(16, 112, 208);
+        fill.setAlphaF(static_cast<float>(0.40 + 0.48 * t));
+        QColor edge(8, 56, 120);
+        edge.setAlphaF(static_cast<float>(0.30 + 0.45 * t));
+        QPen pen(edge, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        painter.setBrush(fill);
+        painter.drawPath(outline);
+    }
+    painter.restore();
 }
 
 int TccBoard::SquareAt(QPoint p) const

@@ -9,8 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QMenu;
+class QPainter;
 
 // Geometry of one board size.
 struct TBoardGeometry {
@@ -26,9 +28,19 @@ const TBoardGeometry& BoardGeometry(TBoardSize size);
 // top-left corner is corner (pixel centres are tested).
 bool InEllipse(QPoint p, QPoint corner, int side);
 
+// An arrow of the engine's analysis: a move from square From to square To (the
+// squares of MoveFrom / MoveTo) and how good the line is, 0..100 (100 the best).
+struct TBoardArrow {
+    int From = 0;
+    int To = 0;
+    int Strength = 100;
+    bool operator==(const TBoardArrow&) const = default;
+};
+
 // The board view: board picture, pieces, last move and lamps; presses on a
 // cell become square numbers. It holds no game logic: the owner copies the
-// pieces, last move and side to move in and calls update().
+// pieces, last move and side to move in and calls update(). Arrows (engine
+// lines) are drawn over everything; the view repaints itself when they change.
 class TccBoard : public QWidget {
 public:
     explicit TccBoard(QWidget* parent = nullptr);
@@ -41,6 +53,12 @@ public:
     void SetReverse(bool reverse);
     bool ShowMask() const { return m_ShowMask; }
     void SetShowMask(bool show);
+    // Arrows over the board, weaker ones under stronger ones. An arrow with an
+    // off-board square or From == To is not drawn.
+    const std::vector<TBoardArrow>& Arrows() const { return m_Arrows; }
+    void SetArrows(std::vector<TBoardArrow> arrows);
+    bool ArrowsVisible() const { return m_ArrowsVisible; }
+    void SetArrowsVisible(bool visible);
     QMenu* PopupMenu() const { return m_PopupMenu; }
     void SetPopupMenu(QMenu* menu) { m_PopupMenu = menu; }
 
@@ -64,6 +82,7 @@ protected:
 
 private:
     int CellOfSquare(int square) const;
+    void PaintArrows(QPainter& painter) const;
 
     TBoardSize m_BoardSize = bsMedium;
     TccResource* m_Resource = nullptr;
@@ -71,6 +90,9 @@ private:
     bool m_ShowMask = false;
     QMenu* m_PopupMenu = nullptr;
     int m_PaintCount = 0;
+    std::vector<TBoardArrow> m_Arrows;
+    std::vector<size_t> m_ArrowOrder; // indexes into m_Arrows, weakest first
+    bool m_ArrowsVisible = true;
 };
 
 // The tiled background under the main board view.

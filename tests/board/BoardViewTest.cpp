@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 struct TPress {
@@ -202,6 +205,216 @@ TEST_F(BoardView, MaskOutlinesTheHitAreas)
         for (int x = o.x(); x < o.x() + 4; ++x)
             blue = blue || (shot.pixelColor(x, y).blue() > 150 && shot.pixelColor(x, y).red() < 100);
     EXPECT_TRUE(blue);
+}
+
+// The centre of a cell in widget pixels.
+QPointF CellCentre(TBoardSize size, int cell)
+{
+    const TBoardGeometry& g = BoardGeometry(size);
+    return QPointF(g.Origin(cell)) + QPointF(g.Pitch / 2.0, g.Pitch / 2.0);
+}
+
+double DistanceToSegment(QPointF p, QPointF a, QPointF b)
+{
+    const QPointF d = b - a;
+    const double t = std::clamp(QPointF::dotProduct(p - a, d) / QPointF::dotProduct(d, d), 0.0, 1.0);
+    const QPointF q = a + d * t - p;
+    return std::hypot(q.x(), q.y());
+}
+
+// The pixels where two shots of the same size differ.
+std::vector<QPoint> Changed(const QImage& a, const QImage& b)
+{
+    std::vector<QPoint> changed;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                changed.push_back({x, y});
+    return changed;
+}
+
+struct BoardArrows : BoardView {
+    // Checks that an arrow drawn between two cell centres changed the picture
+    // along that line and nowhere away from it.
+    void ExpectArrowBetween(const std::vector<QPoint>& changed, TBoardSize size, int fromCell, int toCell)
+    {
+        const double pitch = BoardGeometry(size).Pitch;
+        const QPointF a = CellCentre(size, fromCell), b = CellCentre(size, toCell);
+        ASSERT_FALSE(changed.empty()) << size << ": " << fromCell << " -> " << toCell;
+        double farthest = 0;
+        for (QPoint p : changed)
+            farthest = std::max(farthest, DistanceToSegment(QPointF(p) + QPointF(0.5, 0.5), a, b));
+        EXPECT_LT(farthest, pitch * 0.4) << size << ": " << fromCell << " -> " << toCell;
+        // Along the middle part of the line every pixel is covered.
+        for (double f = 0.35; f <= 0.65; f += 0.05) {
+            const QPoint p = (a + (b - a) * f).toPoint();
+            EXPECT_NE(std::find(changed.begin(), changed.end(), p), changed.end())
+                << size << ": " << fromCell << " -> " << toCell << " at " << f;
+        }
+        // The middles of both cells stay free.
+        for (QPointF c : {a, b})
+            EXPECT_EQ(std::find(changed.begin(), changed.end(), QPoint(int(c.x()), int(c.y()))), changed.end());
+    }
+    QImage ShotWith(std::vector<TBoardArrow> arrows)
+    {
+        Board.SetArrows(std::move(arrows));
+        return Shot();
+    }
+};
+
+TEST_F(BoardArrows, DrawnAlongTheMoveAtEverySize)
+{
+    EXPECT_TRUE(Board.ArrowsVisible());
+    EXPECT_TRUE(Board.Arrows().empty());
+    struct Line {
+        int from, to;
+    };
+    // Across empty points, over pieces, a knight's move and a long file move.
+    for (const Line line : {Line {38, 42}, Line {64, 37}, Line {82, 65}, Line {1, 73}})
+        for (TBoardSize size : {bsSmall, bsMedium, bsLarge}) {
+            Board.SetBoardSize(size);
+            const QImage bare = ShotWith({});
+            const std::vector<TBoardArrow> arrows {{IndexToSquare(line.from), IndexToSquare(line.to), 100}};
+            const QImage drawn = ShotWith(arrows);
+            EXPECT_EQ(Board.Arrows(), arrows);
+            ExpectArrowBetween(Changed(bare, drawn), size, line.from, line.to);
+        }
+}
+
+TEST_F(BoardArrows, BlueOverTheBoard)
+{
+    const QImage bare = Shot();
+    const QPointF mid = (CellCentre(bsMedium, 38) + CellCentre(bsMedium, 42)) / 2;
+    const QColor c = ShotWith({{IndexToSquare(38), IndexToSquare(42), 100}}).pixelColor(mid.toPoint());
+    EXPECT_EQ(bare.pixelColor(mid.toPoint()), QColor(128, 128, 128));
+    EXPECT_GT(c.blue(), c.red() + 60);
+    EXPECT_GT(c.blue(), 128);
+}
+
+TEST_F(BoardArrows, FollowTheTurnedBoard)
+{
+    const int from = IndexToSquare(64), to = IndexToSquare(37);
+    const QImage bareNormal = Shot();
+    Board.SetArrows({{from, to, 80}});
+    const std::vector<QPoint> normal = Changed(bareNormal, Shot());
+    Board.SetReverse(true);
+    const QImage turned = Shot();
+    Board.SetArrows({});
+    const std::vector<QPoint> changed = Changed(Shot(), turned);
+    ExpectArrowBetween(normal, bsMedium, 64, 37);
+    ExpectArrowBetween(changed, bsMedium, 89 - 64, 89 - 37);
+    // The turned board draws it where the square now is, the picture turned
+    // about the board's middle.
+    const QPointF middle = (CellCentre(bsMedium, 0) + CellCentre(bsMedium, 89)) / 2;
+    size_t mirrored = 0;
+    for (QPoint p : changed) {
+        const QPointF q = middle * 2 - (QPointF(p) + QPointF(0.5, 0.5));
+        mirrored += std::find(normal.begin(), normal.end(), QPoint(int(std::floor(q.x())), int(std::floor(q.y()))))
+            != normal.end();
+    }
+    EXPECT_GT(mirrored, changed.size() * 9 / 10);
+    const QPoint unturnedMid = ((CellCentre(bsMedium, 64) + CellCentre(bsMedium, 37)) / 2).toPoint();
+    EXPECT_EQ(std::find(changed.begin(), changed.end(), unturnedMid), changed.end());
+}
+
+TEST_F(BoardArrows, HiddenArrowsAreNotDrawn)
+{
+    const QImage bare = Shot();
+    Board.SetArrows({{IndexToSquare(38), IndexToSquare(42), 100}, {IndexToSquare(82), IndexToSquare(65), 40}});
+    const QImage shown = Shot();
+    ASSERT_NE(shown, bare);
+    Board.SetArrowsVisible(false);
+    EXPECT_FALSE(Board.ArrowsVisible());
+    EXPECT_EQ(Shot(), bare);
+    EXPECT_EQ(Board.Arrows().size(), 2u) << "hiding keeps the arrows";
+    Board.SetArrowsVisible(true);
+    EXPECT_EQ(Shot(), shown);
+}
+
+TEST_F(BoardArrows, BadArrowsAreSkipped)
+{
+    const QImage bare = Shot();
+    const int good = IndexToSquare(40);
+    EXPECT_EQ(ShotWith({{good, good, 100}}), bare);
+    EXPECT_EQ(ShotWith({{0, good, 100}, {good, 0, 100}}), bare);
+    EXPECT_EQ(ShotWith({{0x3C, good, 100}, {good, 0xD3, 100}, {-5, good, 100}, {good, 300, 100}}), bare);
+    // A bad arrow among good ones leaves the good ones drawn.
+    const QImage one = ShotWith({{IndexToSquare(38), IndexToSquare(42), 70}});
+    EXPECT_EQ(ShotWith({{good, good, 100}, {IndexToSquare(38), IndexToSquare(42), 70}, {0, good, 50}}), one);
+}
+
+TEST_F(BoardArrows, StrongerArrowsAreBolderAndOnTop)
+{
+    const int from = IndexToSquare(38), to = IndexToSquare(42);
+    const QImage bare = Shot();
+    const QPoint mid = ((CellCentre(bsMedium, 38) + CellCentre(bsMedium, 42)) / 2).toPoint();
+    auto contrast = [&](const QImage& shot) {
+        const QColor c = shot.pixelColor(mid), g = bare.pixelColor(mid);
+        return std::abs(c.red() - g.red()) + std::abs(c.green() - g.green()) + std::abs(c.blue() - g.blue());
+    };
+    const QImage best = ShotWith({{from, to, 100}});
+    const QImage middling = ShotWith({{from, to, 50}});
+    const QImage weak = ShotWith({{from, to, 0}});
+    const size_t bestArea = Changed(bare, best).size(), middlingArea = Changed(bare, middling).size(),
+                 weakArea = Changed(bare, weak).size();
+    EXPECT_GT(bestArea, middlingArea);
+    EXPECT_GT(middlingArea, weakArea);
+    EXPECT_GT(contrast(best), contrast(middling));
+    EXPECT_GT(contrast(middling), contrast(weak));
+    EXPECT_GT(contrast(weak), 40) << "a weak arrow is still seen";
+    // Crossing arrows: the order of the list does not matter, the weaker is
+    // always under the stronger.
+    const TBoardArrow across {IndexToSquare(40 - 18), IndexToSquare(40 + 18), 30};
+    const TBoardArrow along {IndexToSquare(36), IndexToSquare(44), 90};
+    const QImage one = ShotWith({across, along});
+    const QImage other = ShotWith({along, across});
+    EXPECT_EQ(one, other);
+    EXPECT_NE(one, ShotWith({along}));
+    // Out-of-range strengths are held to 0..100.
+    EXPECT_EQ(ShotWith({{from, to, 250}}), best);
+    EXPECT_EQ(ShotWith({{from, to, -20}}), weak);
+}
+
+TEST_F(BoardArrows, RepaintOnlyWhenTheyChange)
+{
+    Board.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Board));
+    QApplication::processEvents();
+    const std::vector<TBoardArrow> arrows {{IndexToSquare(38), IndexToSquare(42), 100}};
+    Board.SetArrows(arrows);
+    QApplication::processEvents();
+    int painted = Board.PaintCount();
+    Board.SetArrows(arrows);
+    Board.SetArrowsVisible(true);
+    QApplication::processEvents();
+    EXPECT_EQ(Board.PaintCount(), painted);
+    Board.SetArrows({{IndexToSquare(38), IndexToSquare(42), 99}});
+    QApplication::processEvents();
+    EXPECT_GT(Board.PaintCount(), painted);
+    painted = Board.PaintCount();
+    Board.SetArrows({{IndexToSquare(38), IndexToSquare(43), 99}});
+    QApplication::processEvents();
+    EXPECT_GT(Board.PaintCount(), painted);
+    painted = Board.PaintCount();
+    Board.SetArrowsVisible(false);
+    QApplication::processEvents();
+    EXPECT_GT(Board.PaintCount(), painted);
+    // While hidden, new arrows do not change the picture.
+    painted = Board.PaintCount();
+    Board.SetArrows(arrows);
+    QApplication::processEvents();
+    EXPECT_EQ(Board.PaintCount(), painted);
+    Board.SetArrowsVisible(true);
+    QApplication::processEvents();
+    EXPECT_GT(Board.PaintCount(), painted);
+    // Showing or hiding no arrows changes nothing either.
+    Board.SetArrows({});
+    QApplication::processEvents();
+    painted = Board.PaintCount();
+    Board.SetArrowsVisible(false);
+    Board.SetArrowsVisible(true);
+    QApplication::processEvents();
+    EXPECT_EQ(Board.PaintCount(), painted);
 }
 
 TEST(BackGround, TilesThePicture)
