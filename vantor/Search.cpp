@@ -124,12 +124,13 @@ void TSearch::CheckLimits()
 
 // Reports
 
-void TSearch::Report(int depth, int score, int bound)
+void TSearch::Report(int depth, int score, int bound, const int* pv, int pvLength, int multiPv)
 {
     if (!OnInfo)
         return;
     TSearchInfo info;
     info.Depth = depth;
+    info.MultiPv = multiPv;
     if (score > kMateBound || score < -kMateBound) {
         const int moves = (kMateScore - std::abs(score) + 1) / 2;
         info.Score = {true, score > 0 ? moves : -moves};
@@ -139,7 +140,7 @@ void TSearch::Report(int depth, int score, int bound)
     info.Bound = bound == kLower ? TScoreBound::Lower : bound == kUpper ? TScoreBound::Upper : TScoreBound::Exact;
     info.TimeMs = Now() - m_Start;
     info.Nodes = m_Nodes;
-    info.Pv.assign(m_Pv[0], m_Pv[0] + m_PvLength[0]);
+    info.Pv.assign(pv, pv + pvLength);
     OnInfo(info);
 }
 
@@ -242,6 +243,12 @@ bool IsMateScore(int score)
     return score > kMateBound || score < -kMateBound;
 }
 
+// A line of the root: its score and its moves.
+struct TRootLine {
+    int Score = 0;
+    std::vector<int> Pv;
+};
+
 } // namespace
 
 // Searching
@@ -287,55 +294,109 @@ TSearchResult TSearch::Run(TEngineBoard& board, const TSearchLimits& limits)
             h /= 2;
 
     m_RootMoves = GenerateLegalMoves(board.Pos);
+    // Only the moves asked for, when any of them is legal.
+    if (!limits.SearchMoves.empty()) {
+        std::vector<int> chosen;
+        for (int m : m_RootMoves)
+            if (std::find(limits.SearchMoves.begin(), limits.SearchMoves.end(), m) != limits.SearchMoves.end())
+                chosen.push_back(m);
+        if (!chosen.empty())
+            m_RootMoves = std::move(chosen);
+    }
+    const int lineCount = std::clamp(limits.MultiPv, 1, std::max(1, static_cast<int>(m_RootMoves.size())));
+    const bool multi = lineCount > 1;
     TSearchResult result;
     std::vector<int> bestPv;
     if (!m_RootMoves.empty()) {
         m_RootBest = m_RootMoves.front();
         bestPv = {m_RootBest};
-        int previous = 0;
+        // The lines of the last finished iteration, best first, and those of the
+        // iteration under way, in the order they were found. With several lines
+        // the root moves begin with the first moves of the lines found so far.
+        std::vector<TRootLine> lines(lineCount), current;
         for (int depth = 1; depth <= kMaxIterations; ++depth) {
             m_RootDepth = depth;
-            int score;
-            if (depth >= 5) {
-                int delta = 30;
-                int alpha = std::max(-kInfinity, previous - delta), beta = std::min(kInfinity, previous + delta);
-                for (;;) {
-                    score = Root(depth, alpha, beta);
-                    if (m_Abort)
-                        break;
-                    if (score <= alpha) {
-                        Report(depth, score, kUpper);
-                        beta = (alpha + beta) / 2;
-                        alpha = std::max(-kInfinity, score - delta);
-                    } else if (score >= beta) {
-                        Report(depth, score, kLower);
-                        beta = std::min(kInfinity, score + delta);
-                        if (m_PvLength[0] > 0)
-                            bestPv.assign(m_Pv[0], m_Pv[0] + m_PvLength[0]);
-                    } else {
-                        break;
+            current.clear();
+            for (int k = 0; k < lineCount; ++k) {
+                const int multiPv = multi ? k + 1 : 0;
+                // The best move not yet taken by a line of this iteration goes first.
+                if (multi)
+                    m_RootBest = m_RootMoves[k];
+                int score;
+                if (depth >= 5) {
+                    const int previous = lines[k].Score;
+                    int delta = 30;
+                    int alpha = std::max(-kInfinity, previous - delta), beta = std::min(kInfinity, previous + delta);
+                    for (;;) {
+                        score = Root(depth, alpha, beta, k);
+                        if (m_Abort)
+                            break;
+                        if (score <= alpha) {
+                            Report(depth, score, kUpper, multiPv);
+                            beta = (alpha + beta) / 2;
+                            alpha = std::max(-kInfinity, score - delta);
+                        } else if (score >= beta) {
+                            Report(depth, score, kLower, multiPv);
+                            beta = std::min(kInfinity, score + delta);
+                            if (k == 0 && m_PvLength[0] > 0)
+                                bestPv.assign(m_Pv[0], m_Pv[0] + m_PvLength[0]);
+                        } else {
+                            break;
+                        }
+                        delta += delta / 2 + 10;
                     }
-                    delta += delta / 2 + 10;
+                } else {
+                    score = Root(depth, -kInfinity, kInfinity, k);
                 }
-            } else {
-                score = Root(depth, -kInfinity, kInfinity);
+                if (m_Abort)
+                    break;
+                current.push_back({score, std::vector<int>(m_Pv[0], m_Pv[0] + m_PvLength[0])});
+                if (multi) {
+                    // The line's move is left out of the lines after it.
+                    const auto it = std::find(m_RootMoves.begin() + k, m_RootMoves.end(), m_RootBest);
+                    std::rotate(m_RootMoves.begin() + k, it, it + 1);
+                }
             }
             if (m_Abort) {
-                // A line the unfinished iteration found is played, and said first:
-                // the answer is always the line of the last report.
-                if (m_PvLength[0] > 0) {
-                    bestPv.assign(m_Pv[0], m_Pv[0] + m_PvLength[0]);
-                    Report(depth, m_RootScore, kLower);
+                if (current.empty()) {
+                    // A line the unfinished iteration found is played, and said first:
+                    // the answer is always the line of the last report.
+                    if (m_PvLength[0] > 0) {
+                        bestPv.assign(m_Pv[0], m_Pv[0] + m_PvLength[0]);
+                        Report(depth, m_RootScore, kLower, multi ? 1 : 0);
+                    }
+                } else {
+                    // The lines this depth finished stand, the best of them played;
+                    // the unfinished one is left out.
+                    std::stable_sort(current.begin(), current.end(),
+                        [](const TRootLine& a, const TRootLine& b) { return a.Score > b.Score; });
+                    bestPv = current.front().Pv;
+                    for (size_t r = 0; r < current.size(); ++r)
+                        Report(depth, current[r].Score, kExact, current[r].Pv.data(),
+                            static_cast<int>(current[r].Pv.size()), static_cast<int>(r) + 1);
                 }
                 break;
             }
-            previous = score;
+            if (multi) {
+                // Best first; the next iteration searches the lines in this order.
+                std::stable_sort(current.begin(), current.end(),
+                    [](const TRootLine& a, const TRootLine& b) { return a.Score > b.Score; });
+                for (int k = 0; k < lineCount; ++k)
+                    m_RootMoves[k] = current[k].Pv.front();
+            }
+            lines.swap(current);
             m_CompletedDepth = depth;
-            bestPv.assign(m_Pv[0], m_Pv[0] + m_PvLength[0]);
-            Report(depth, score, kExact);
+            bestPv = lines.front().Pv;
+            for (int k = 0; k < lineCount; ++k)
+                Report(depth, lines[k].Score, kExact, lines[k].Pv.data(), static_cast<int>(lines[k].Pv.size()),
+                    multi ? k + 1 : 0);
 
-            if (IsMateScore(score) && kMateScore - std::abs(score) <= depth)
-                break; // a mate within the searched depth: deeper search cannot change it
+            // Mates within the searched depth: deeper search cannot change them.
+            const bool settled = std::all_of(lines.begin(), lines.end(), [depth](const TRootLine& l) {
+                return IsMateScore(l.Score) && kMateScore - std::abs(l.Score) <= depth;
+            });
+            if (settled)
+                break;
             if (m_LimitsArmed) {
                 if (m_Limits.Depth > 0 && depth >= m_Limits.Depth)
                     break;
@@ -360,18 +421,18 @@ TSearchResult TSearch::Run(TEngineBoard& board, const TSearchLimits& limits)
     return result;
 }
 
-int TSearch::Root(int depth, int alpha, int beta)
+int TSearch::Root(int depth, int alpha, int beta, int first)
 {
     // The best move of the last iteration is searched first.
-    auto it = std::find(m_RootMoves.begin(), m_RootMoves.end(), m_RootBest);
+    auto it = std::find(m_RootMoves.begin() + first, m_RootMoves.end(), m_RootBest);
     if (it != m_RootMoves.end())
-        std::rotate(m_RootMoves.begin(), it, it + 1);
+        std::rotate(m_RootMoves.begin() + first, it, it + 1);
 
     m_PvLength[0] = 0;
     int best = -kInfinity;
-    const int total = static_cast<int>(m_RootMoves.size());
+    const int total = static_cast<int>(m_RootMoves.size()) - first;
     for (int i = 0; i < total; ++i) {
-        const int move = m_RootMoves[i];
+        const int move = m_RootMoves[first + i];
         if (OnCurrentMove) {
             const int64_t now = Now();
             if (now - m_Start > 1000 && now - m_LastCurrMove >= 250) {

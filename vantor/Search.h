@@ -21,6 +21,11 @@ struct TSearchLimits {
     int64_t BIncSec = 0;
     bool Infinite = false;
     bool Ponder = false;
+    // The root moves to choose from; empty, or with none of them legal: every legal move.
+    std::vector<int> SearchMoves;
+    // How many best lines each iteration searches and reports (no more than
+    // there are root moves); line k leaves out the first moves of lines 1..k-1.
+    int MultiPv = 1;
 
     bool HasTime() const { return MoveTimeMs >= 0 || WTimeMs >= 0 || BTimeMs >= 0; }
 };
@@ -40,6 +45,7 @@ using TSearchScore = TEngineScore;
 // searched again with a wider window).
 struct TSearchInfo {
     int Depth = 0;
+    int MultiPv = 0; // the line's rank, from 1, when several lines are searched; 0 with one line
     TSearchScore Score;
     TScoreBound Bound = TScoreBound::Exact;
     int64_t TimeMs = 0; // since the search began
@@ -104,7 +110,9 @@ public:
 private:
     enum : uint8_t { kNone, kExact, kLower, kUpper };
 
-    int Root(int depth, int alpha, int beta);
+    // One line, found among the root moves from index first on (the moves before
+    // first are the lines already found in this iteration).
+    int Root(int depth, int alpha, int beta, int first);
     int AlphaBeta(int alpha, int beta, int depth, int ply, bool allowNull, bool cutNode);
     int Quiesce(int alpha, int beta, int ply);
     void OrderMoves(int* moves, int* scores, int n, int hashMove, int ply);
@@ -115,7 +123,12 @@ private:
     bool MakeLegal(int move, unsigned& captured);
     void CheckLimits();
     void ArmLimits(int64_t from);
-    void Report(int depth, int score, int bound);
+    void Report(int depth, int score, int bound, const int* pv, int pvLength, int multiPv);
+    // Of the line the root has just found.
+    void Report(int depth, int score, int bound, int multiPv)
+    {
+        Report(depth, score, bound, m_Pv[0], m_PvLength[0], multiPv);
+    }
     void Store(uint64_t key, int depth, int score, int flag, int move, int ply);
 
     std::shared_ptr<TTranspositionTable> m_Table;

@@ -18,6 +18,17 @@ namespace {
 constexpr int64_t kDefaultHashMb = 16;
 constexpr int64_t kMaxHashMb = 4096;
 constexpr int64_t kMaxThreads = 64;
+constexpr int64_t kMaxMultiPv = 10;
+
+// The keywords of a go command; a searchmoves list ends at the next one.
+bool IsGoKeyword(const std::string& w)
+{
+    for (const char* k : {"searchmoves", "ponder", "wtime", "btime", "winc", "binc", "movestogo", "depth", "nodes",
+             "mate", "movetime", "infinite"})
+        if (w == k)
+            return true;
+    return false;
+}
 
 std::vector<std::string> Words(const std::string& line)
 {
@@ -73,6 +84,8 @@ std::string InfoText(const TSearchInfo& info)
 {
     TEngineInfo line;
     line.Depth = info.Depth;
+    if (info.MultiPv > 0)
+        line.MultiPv = info.MultiPv;
     line.Score = info.Score;
     line.Bound = info.Bound;
     line.TimeMs = info.TimeMs;
@@ -172,6 +185,7 @@ bool TVantorProtocol::HandleLine(const std::string& line)
         Say("option name Hash type spin default " + std::to_string(kDefaultHashMb) + " min 1 max "
             + std::to_string(kMaxHashMb));
         Say("option name Threads type spin default 1 min 1 max " + std::to_string(kMaxThreads));
+        Say("option name MultiPV type spin default 1 min 1 max " + std::to_string(kMaxMultiPv));
         Say("uciok");
     } else if (command == "setoption") {
         // setoption name NAME value VALUE
@@ -191,7 +205,9 @@ bool TVantorProtocol::HandleLine(const std::string& line)
                     helper = std::make_unique<TSearch>(1);
                     helper->ShareTableOf(*m_Search);
                 }
-        } else
+        } else if (named && words[2] == "MultiPV" && ToInt(words[4], n) && n >= 1 && n <= kMaxMultiPv)
+            m_MultiPv = static_cast<int>(n);
+        else
             Say("info string unsupported option: " + line);
     } else if (command == "ucinewgame") {
         m_Search->Clear();
@@ -275,6 +291,7 @@ void TVantorProtocol::Bench()
 void TVantorProtocol::Go(const std::vector<std::string>& words)
 {
     TSearchLimits limits;
+    limits.MultiPv = m_MultiPv;
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& w = words[i];
         int64_t value = 0;
@@ -295,7 +312,15 @@ void TVantorProtocol::Go(const std::vector<std::string>& words)
             limits.WIncSec = value, ++i;
         else if (hasValue && w == "binc")
             limits.BIncSec = value, ++i;
-        else
+        else if (w == "searchmoves") {
+            // Its moves run to the next keyword; the search leaves out those that are not legal.
+            for (; i + 1 < words.size() && !IsGoKeyword(words[i + 1]); ++i) {
+                if (const int move = TccPosition::IccsToMove(words[i + 1]))
+                    limits.SearchMoves.push_back(move);
+                else
+                    Say("info string ignored in searchmoves: " + words[i + 1]);
+            }
+        } else
             Say("info string ignored in go: " + w);
     }
     // Without any limit the search runs until it is stopped.

@@ -50,4 +50,5 @@ private:
     std::vector<std::unique_ptr<TSearch>> m_Helpers;
     std::thread m_Thread;
     bool m_Ponder = false;
+    int m_MultiPv = 1;
 };

@@ -22,6 +22,10 @@ bool TBestLines::Take(const TPvLine& line, const std::string& fen)
     auto at = std::lower_bound(m_Rows.begin(), m_Rows.end(), line.MultiPv,
         [](const TBestLine& row, int rank) { return row.Line.MultiPv < rank; });
     if (at != m_Rows.end() && at->Line.MultiPv == line.MultiPv) {
+        // A bound without a line (a failed-low iteration) does not wipe the line
+        // the rank had: it is shown until the iteration ends with a new one.
+        if (line.Moves.empty() && !at->Line.Moves.empty())
+            return false;
         at->Line = line;
         at->Fen = fen;
         at->RedToMove = red;

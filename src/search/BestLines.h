@@ -22,7 +22,8 @@ public:
     // 1 to kMaxCount (clamped); rows above it go.
     void SetCount(int count);
     int Count() const { return m_Count; }
-    // A line read from the engine, from the position fen. True when the rows changed.
+    // A line read from the engine, from the position fen. True when the rows
+    // changed: a line without moves replaces none that has moves.
     bool Take(const TPvLine& line, const std::string& fen);
     void Clear() { m_Rows.clear(); }
     // In rank order: a missing rank leaves no gap (the rows of ranks 1 and 3

@@ -69,6 +69,21 @@ TEST(BestLines, RanksComeInAnyOrderAndAreShownInOrder)
     EXPECT_EQ(t.Rows(), (std::vector<std::string> {"1:5:113:h2e2", "2:5:85?:b0c2", "3:4:58:g3g4"}));
 }
 
+TEST(BestLines, AFailedLowBoundWithoutMovesKeepsTheRanksLine)
+{
+    // As vantor sends them with MultiPV 3: aspiration failures at depth 6 before its lines.
+    TTable t(3);
+    t.Read({"info depth 5 multipv 1 score 75 time 8 nodes 11277 nps 1409625 pv h2e2 h9g7 h0g2",
+        "info depth 5 multipv 2 score 63 time 8 nodes 11277 nps 1409625 pv b2e2 b7e7 h0g2 g6g5 c3c4",
+        "info depth 6 multipv 1 score 33 upperbound time 12 nodes 19489 nps 1624083 pv",
+        "info depth 6 multipv 2 score 33 upperbound time 14 nodes 21554 nps 1539571 pv"});
+    EXPECT_EQ(t.Rows(), (std::vector<std::string> {"1:5:75:h2e2", "2:5:63:b2e2"}));
+    t.Read({"info depth 6 multipv 1 score 45 time 18 nodes 29066 nps 1614777 pv b2e2 b7e7 b0c2 h9g7 a0b0 g6g5",
+        "info depth 6 multipv 2 score 40 time 18 nodes 29066 nps 1614777 pv b0a2 h7e7 b2e2 e7e3 d0e1 b7e7 a0b0 e3a3",
+        "info depth 6 multipv 3 score 23 time 18 nodes 29066 nps 1614777 pv g3g4 b7e7 b2e2 h9g7 c3c4 a9a8"});
+    EXPECT_EQ(t.Rows(), (std::vector<std::string> {"1:6:45:b2e2", "2:6:40:b0a2", "3:6:23:g3g4"}));
+}
+
 TEST(BestLines, LinesWithoutARankAreTheFirstAndRanksAboveTheCountAreNotKept)
 {
     TTable t(2);
@@ -117,8 +132,9 @@ TEST(BestLines, ArrowsAreGradedByRankAndScore)
     EXPECT_GT(arrows[0].Strength, arrows[1].Strength);
     EXPECT_GT(arrows[1].Strength, arrows[2].Strength) << "a line far behind is fainter";
     EXPECT_GT(arrows[2].Strength, 0);
-    t.Read({"info depth 9 multipv 1 score 50 pv"});
-    EXPECT_EQ(ArrowsOfLines(t.Lines.Rows()).size(), 2u) << "a line without moves has no arrow";
+    t.Lines.Clear();
+    t.Read({"info depth 9 multipv 1 score 50 pv", "info depth 9 multipv 2 score 40 pv b2e2"});
+    EXPECT_EQ(ArrowsOfLines(t.Lines.Rows()).size(), 1u) << "a line without moves has no arrow";
 }
 
 } // namespace

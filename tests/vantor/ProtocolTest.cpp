@@ -1,6 +1,8 @@
 #include "TestPositions.h"
 #include "VantorProtocol.h"
 
+#include "rules/ccMoveGen.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -98,9 +100,10 @@ int64_t TimeOf(const std::string& line)
 TEST(ProtocolText, SearchReports)
 {
     auto info = [](int depth, TSearchScore score, TScoreBound bound, int64_t ms, uint64_t nodes,
-                    std::vector<std::string> pv) {
+                    std::vector<std::string> pv, int multiPv = 0) {
         TSearchInfo i;
         i.Depth = depth;
+        i.MultiPv = multiPv;
         i.Score = score;
         i.Bound = bound;
         i.TimeMs = ms;
@@ -125,6 +128,10 @@ TEST(ProtocolText, SearchReports)
             "info depth 9 score 48 lowerbound time 2000 nodes 5000000 nps 2500000 pv h2e2"},
         {info(9, {false, -48}, TScoreBound::Upper, 2000, 5000000, {}),
             "info depth 9 score -48 upperbound time 2000 nodes 5000000 nps 2500000 pv"},
+        {info(6, {false, 23}, TScoreBound::Exact, 12, 29066, {"g3g4", "b7e7"}, 3),
+            "info depth 6 multipv 3 score 23 time 12 nodes 29066 nps 2422166 pv g3g4 b7e7"},
+        {info(4, {true, -1}, TScoreBound::Upper, 1, 362, {}, 2),
+            "info depth 4 multipv 2 score mate -1 upperbound time 1 nodes 362 nps 362000 pv"},
     };
     for (const auto& c : infos)
         EXPECT_EQ(InfoText(c.Info), c.Text);
@@ -160,17 +167,21 @@ TEST_F(ProtocolTest, Handshake)
     EXPECT_EQ(Lines.WaitFor("option"), "option name Ponder type check default false");
     EXPECT_EQ(Lines.WaitFor("option"), "option name Hash type spin default 16 min 1 max 4096");
     EXPECT_EQ(Lines.WaitFor("option"), "option name Threads type spin default 1 min 1 max 64");
+    EXPECT_EQ(Lines.WaitFor("option"), "option name MultiPV type spin default 1 min 1 max 10");
     EXPECT_EQ(Lines.WaitFor("uciok"), "uciok");
     Engine.HandleLine("isready");
     EXPECT_EQ(Lines.WaitFor("readyok"), "readyok");
     Engine.HandleLine("setoption name Ponder value true");
     Engine.HandleLine("setoption name Hash value 1");
     Engine.HandleLine("setoption name Threads value 1");
+    Engine.HandleLine("setoption name MultiPV value 10");
+    Engine.HandleLine("setoption name MultiPV value 1");
     Engine.HandleLine("setoption name Contempt value 20");
     EXPECT_EQ(Lines.WaitFor("info string"), "info string unsupported option: setoption name Contempt value 20")
         << "the sound options are taken without a word";
     for (const char* bad : {"Hash value 0", "Hash value 4097", "Hash value many", "Hash value -5", "Threads value 0",
-             "Threads value 65", "Threads value two"}) {
+             "Threads value 65", "Threads value two", "MultiPV value 0", "MultiPV value 11", "MultiPV value -1",
+             "MultiPV value three", "MultiPV value 2.5", "MultiPV"}) {
         Engine.HandleLine(std::string("setoption name ") + bad);
         EXPECT_EQ(Lines.WaitFor("info string"), std::string("info string unsupported option: setoption name ") + bad);
     }
@@ -314,6 +325,150 @@ TEST_F(ProtocolTest, NoLegalMoveAnswersTheBareWord)
     Engine.HandleLine("fen 3k5/2R6/3R5/9/9/9/9/9/9/4K4 b - - 0 1");
     Engine.HandleLine("go depth 5");
     EXPECT_EQ(Lines.WaitFor("bestmove"), "bestmove");
+}
+
+// A rook on e5 that red's rook takes for nothing: the move no search misses.
+const std::string kFreeRookFen = "5k3/9/9/9/4r4/9/9/4R4/9/3K5 w";
+
+// Scores in one order: a mate for the side to move above every centipawn
+// score, the sooner the higher; being mated below every one, the later the higher.
+int Rank(const TEngineScore& score)
+{
+    if (!score.IsMate)
+        return score.Value;
+    return score.Value > 0 ? 1000000 - score.Value : -1000000 - score.Value;
+}
+
+// The "info depth" lines among lines, read; the exact ones grouped by depth in
+// the order they came.
+std::vector<std::vector<TEngineInfo>> ExactInfoByDepth(const std::vector<TLine>& lines)
+{
+    std::vector<std::vector<TEngineInfo>> depths;
+    for (const TLine& l : lines) {
+        if (l.Text.rfind("info depth ", 0) != 0)
+            continue;
+        const std::optional<TEngineInfo> info = ParseInfoLine(l.Text);
+        EXPECT_TRUE(info) << l.Text;
+        if (!info || info->Bound != TScoreBound::Exact)
+            continue;
+        if (depths.empty() || depths.back().front().Depth != info->Depth)
+            depths.emplace_back();
+        depths.back().push_back(*info);
+    }
+    return depths;
+}
+
+TEST_F(ProtocolTest, SearchMovesAreReadUpToTheNextKeyword)
+{
+    const struct {
+        const char* Go;
+        std::vector<std::string> Chosen; // the moves the answer and every line begin with
+        const char* Ignored; // the word said to be ignored, if any
+    } cases[] = {
+        {"go depth 3", {"e2e5"}, nullptr},
+        {"go searchmoves e2e3 d0d1 depth 3", {"e2e3", "d0d1"}, nullptr},
+        {"go depth 3 searchmoves d0d1", {"d0d1"}, nullptr},
+        {"go searchmoves e2e1 bogus depth 3", {"e2e1"}, "bogus"},
+        {"go searchmoves a0a1 e2e6 depth 3", {"e2e5"}, nullptr}, // none legal: every move
+        {"go searchmoves depth 3", {"e2e5"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        Engine.HandleLine("fen " + kFreeRookFen + " - - 0 1");
+        const size_t from = Lines.All().size();
+        Engine.HandleLine(c.Go);
+        const std::string best = Lines.WaitFor("bestmove");
+        ASSERT_NE(best, "") << c.Go;
+        EXPECT_NE(std::find(c.Chosen.begin(), c.Chosen.end(), MoveOfBest(best)), c.Chosen.end())
+            << c.Go << " -> " << best;
+        const std::vector<TLine> all = Lines.All();
+        const std::vector<TLine> said(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+        std::vector<std::string> strings;
+        for (const TLine& l : said)
+            if (l.Text.rfind("info string", 0) == 0)
+                strings.push_back(l.Text);
+        EXPECT_EQ(strings,
+            c.Ignored ? std::vector<std::string> {std::string("info string ignored in searchmoves: ") + c.Ignored}
+                      : std::vector<std::string> {})
+            << c.Go;
+        const auto depths = ExactInfoByDepth(said);
+        ASSERT_EQ(depths.size(), 3u) << c.Go << ": the depth after the moves counts";
+        for (const auto& lines : depths) {
+            ASSERT_EQ(lines.size(), 1u) << c.Go;
+            ASSERT_TRUE(lines[0].Pv && !lines[0].Pv->empty()) << c.Go;
+            EXPECT_NE(std::find(c.Chosen.begin(), c.Chosen.end(), lines[0].Pv->front()), c.Chosen.end()) << c.Go;
+        }
+    }
+}
+
+TEST_F(ProtocolTest, MultiPvLinesCarryTheirRankBestFirst)
+{
+    const struct {
+        std::string Fen;
+        int MultiPv;
+        std::vector<std::string> SearchMoves;
+        int Depth;
+    } cases[] = {
+        {TccPosition::StartFen, 3, {}, 5},
+        {"3k5/9/9/9/9/9/9/9/9/4K4 w", 10, {}, 4}, // only the king moves
+        {kFreeRookFen, 2, {"e2e3", "e2e1", "d0d1"}, 4},
+        {kFreeRookFen, 5, {"e2e3", "e2e1", "d0d1", "e2e6"}, 4},
+        {kFreeRookFen, 4, {"d0d1"}, 3},
+        {TccPosition::StartFen, 1, {}, 5},
+    };
+    for (const auto& c : cases) {
+        TccPosition pos;
+        ASSERT_TRUE(pos.LoadFen(c.Fen));
+        std::vector<std::string> allowed;
+        for (int m : GenerateLegalMoves(pos)) {
+            const std::string text = TccPosition::MoveToIccs(m);
+            if (c.SearchMoves.empty()
+                || std::find(c.SearchMoves.begin(), c.SearchMoves.end(), text) != c.SearchMoves.end())
+                allowed.push_back(text);
+        }
+        const size_t expected = std::min<size_t>(allowed.size(), static_cast<size_t>(c.MultiPv));
+        std::string go = "go depth " + std::to_string(c.Depth);
+        if (!c.SearchMoves.empty())
+            go += " searchmoves";
+        for (const std::string& m : c.SearchMoves)
+            go += " " + m;
+        const std::string what = c.Fen + " MultiPV " + std::to_string(c.MultiPv) + " " + go;
+
+        Engine.HandleLine("setoption name MultiPV value " + std::to_string(c.MultiPv));
+        Engine.HandleLine("fen " + c.Fen + " - - 0 1");
+        const size_t from = Lines.All().size();
+        Engine.HandleLine(go);
+        const std::string best = Lines.WaitFor("bestmove");
+        ASSERT_NE(best, "") << what;
+        const std::vector<TLine> all = Lines.All();
+        const std::vector<TLine> said(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+        for (const TLine& l : said) {
+            EXPECT_NE(l.Text.rfind("info string", 0), 0u) << what << ": " << l.Text;
+            if (l.Text.rfind("info depth ", 0) == 0) {
+                EXPECT_EQ(l.Text.find(" multipv ") == std::string::npos, expected == 1) << what << ": " << l.Text;
+            }
+        }
+
+        const auto depths = ExactInfoByDepth(said);
+        ASSERT_EQ(depths.size(), static_cast<size_t>(c.Depth)) << what;
+        for (const auto& lines : depths) {
+            const int depth = *lines.front().Depth;
+            ASSERT_EQ(lines.size(), expected) << what << " depth " << depth;
+            std::vector<std::string> firsts;
+            for (size_t k = 0; k < lines.size(); ++k) {
+                EXPECT_EQ(lines[k].MultiPv, expected > 1 ? std::optional<int>(static_cast<int>(k) + 1) : std::nullopt)
+                    << what << " depth " << depth;
+                ASSERT_TRUE(lines[k].Pv && !lines[k].Pv->empty()) << what << " depth " << depth;
+                const std::string& first = lines[k].Pv->front();
+                EXPECT_NE(std::find(allowed.begin(), allowed.end(), first), allowed.end()) << what << " " << first;
+                EXPECT_EQ(std::find(firsts.begin(), firsts.end(), first), firsts.end()) << what << " " << first;
+                firsts.push_back(first);
+            }
+        }
+        const std::vector<TEngineInfo>& last = depths.back();
+        for (size_t k = 1; k < last.size(); ++k)
+            EXPECT_GE(Rank(*last[k - 1].Score), Rank(*last[k].Score)) << what << " line " << k + 1;
+        EXPECT_EQ(MoveOfBest(best), last.front().Pv->front()) << what << ": the answer is the first line's move";
+    }
 }
 
 // The engine on the steady clock, for what must hold in real time too.

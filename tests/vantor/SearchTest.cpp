@@ -407,4 +407,210 @@ TEST(Search, AFailedWindowIsReportedAsABoundAndTheDepthSearchedAgain)
     EXPECT_EQ(run.Infos.back().Bound, TScoreBound::Exact);
 }
 
+// Scores in one order: a mate for the side to move above every centipawn
+// score, the sooner the higher; being mated below every one, the later the higher.
+int Rank(const TSearchScore& score)
+{
+    if (!score.IsMate)
+        return score.Value;
+    return score.Value > 0 ? 1000000 - score.Value : -1000000 - score.Value;
+}
+
+// The exact reports of each depth, in the order they came (failed windows left out).
+std::vector<std::vector<TSearchInfo>> ExactByDepth(const std::vector<TSearchInfo>& infos)
+{
+    std::vector<std::vector<TSearchInfo>> depths;
+    for (const TSearchInfo& info : infos) {
+        if (info.Bound != TScoreBound::Exact)
+            continue;
+        if (depths.empty() || depths.back().front().Depth != info.Depth)
+            depths.emplace_back();
+        depths.back().push_back(info);
+    }
+    return depths;
+}
+
+// The moves of the texts.
+std::vector<int> MovesOf(const std::vector<std::string>& texts)
+{
+    std::vector<int> moves;
+    for (const std::string& t : texts)
+        moves.push_back(MoveOf(t));
+    return moves;
+}
+
+bool Contains(const std::vector<int>& moves, int move)
+{
+    return std::find(moves.begin(), moves.end(), move) != moves.end();
+}
+
+// A rook on e5 that red's rook takes for nothing: the move no search misses.
+constexpr const char* kFreeRookFen = "5k3/9/9/9/4r4/9/9/4R4/9/3K5 w";
+
+TEST(Search, SearchMovesChooseAmongTheMovesGiven)
+{
+    const struct {
+        std::vector<std::string> Given;
+        std::vector<std::string> Chosen; // the moves the answer and every line begin with
+    } cases[] = {
+        {{"e2e3", "e2e1", "d0d1"}, {"e2e3", "e2e1", "d0d1"}}, {{"d0d1"}, {"d0d1"}}, {{"e2e5", "d0d1"}, {"e2e5"}},
+        {{"d0d1", "a0a1", "e2e6"}, {"d0d1"}}, // an empty point, a rook jumping a piece: not legal
+        {{"a0a1", "e2e6", "e5e4"}, {"e2e5"}}, // none legal (black's move among them): every move
+    };
+    TccPosition pos;
+    ASSERT_TRUE(pos.LoadFen(kFreeRookFen));
+    ASSERT_EQ(TccPosition::MoveToIccs(SearchFen(kFreeRookFen, Depth(3)).Result.BestMove), "e2e5");
+    for (const auto& c : cases) {
+        TSearchLimits limits = Depth(3);
+        limits.SearchMoves = MovesOf(c.Given);
+        const TRun run = SearchFen(kFreeRookFen, limits);
+        const std::vector<int> chosen = MovesOf(c.Chosen);
+        const std::string given = ::testing::PrintToString(c.Given);
+        EXPECT_TRUE(Contains(chosen, run.Result.BestMove))
+            << given << " -> " << TccPosition::MoveToIccs(run.Result.BestMove);
+        EXPECT_TRUE(pos.IsLegalMove(SrcOf(run.Result.BestMove), DstOf(run.Result.BestMove))) << given;
+        ASSERT_EQ(run.Infos.size(), 3u) << given;
+        for (const TSearchInfo& info : run.Infos) {
+            ASSERT_FALSE(info.Pv.empty()) << given;
+            EXPECT_TRUE(Contains(chosen, info.Pv.front())) << given << " depth " << info.Depth;
+        }
+    }
+}
+
+TEST(Search, SeveralLinesAtEveryDepthWithDistinctFirstMovesBestFirst)
+{
+    const std::string middlegame = PlayMoves(TccPosition::StartFen,
+        {"h2e2", "h9g7", "h0g2", "i9h9", "i0h0", "b9c7", "h0h6", "h7h8", "b2b4", "g6g5", "b4c4", "c7e8", "e2e6", "g7e6",
+            "h6e6", "b7e7", "g0e2", "h8h1", "e6c6", "h9h2", "a0a1", "h2g2", "a1h1", "g2g3", "b0c2", "g3i3", "h1d1"})
+                                       .GetFen();
+    const struct {
+        std::string Fen;
+        int Lines, Depth;
+    } cases[] = {
+        {TccPosition::StartFen, 3, 6},
+        {middlegame, 3, 7},
+        {middlegame, 5, 5},
+        {kFreeRookFen, 2, 5},
+    };
+    for (const auto& c : cases) {
+        TSearchLimits limits = Depth(c.Depth);
+        limits.MultiPv = c.Lines;
+        const TRun run = SearchFen(c.Fen, limits);
+        const auto depths = ExactByDepth(run.Infos);
+        ASSERT_EQ(depths.size(), static_cast<size_t>(c.Depth)) << c.Fen;
+        for (size_t d = 0; d < depths.size(); ++d) {
+            const std::vector<TSearchInfo>& lines = depths[d];
+            ASSERT_EQ(lines.size(), static_cast<size_t>(c.Lines)) << c.Fen << " depth " << d + 1;
+            std::vector<int> firsts;
+            for (size_t k = 0; k < lines.size(); ++k) {
+                EXPECT_EQ(lines[k].Depth, static_cast<int>(d) + 1) << c.Fen;
+                EXPECT_EQ(lines[k].MultiPv, static_cast<int>(k) + 1) << c.Fen << " depth " << d + 1;
+                ASSERT_FALSE(lines[k].Pv.empty()) << c.Fen << " depth " << d + 1 << " line " << k + 1;
+                EXPECT_FALSE(Contains(firsts, lines[k].Pv.front())) << c.Fen << " depth " << d + 1 << " line " << k + 1;
+                firsts.push_back(lines[k].Pv.front());
+                TccPosition pos;
+                pos.LoadFen(c.Fen);
+                for (int m : lines[k].Pv) {
+                    ASSERT_TRUE(pos.IsLegalMove(SrcOf(m), DstOf(m))) << c.Fen << " line " << k + 1;
+                    pos.AppendMove(m);
+                }
+                if (k > 0) {
+                    EXPECT_GE(Rank(lines[k - 1].Score), Rank(lines[k].Score))
+                        << c.Fen << " depth " << d + 1 << " line " << k + 1;
+                }
+            }
+        }
+        const TSearchInfo& best = depths.back().front();
+        EXPECT_EQ(run.Result.BestMove, best.Pv[0]) << c.Fen;
+        EXPECT_EQ(run.Result.PonderMove, best.Pv.size() >= 2 ? best.Pv[1] : 0) << c.Fen;
+        for (const TSearchInfo& info : run.Infos)
+            EXPECT_GE(info.MultiPv, 1) << c.Fen << " depth " << info.Depth << ": every report names its line";
+    }
+}
+
+TEST(Search, LinesAreAsManyAsTheRootMovesAllow)
+{
+    // Only the red king moves in the first position; the searchmoves narrow the second.
+    const struct {
+        const char* Fen;
+        int Lines;
+        std::vector<std::string> SearchMoves;
+    } cases[] = {
+        {"3k5/9/9/9/9/9/9/9/9/4K4 w", 10, {}},
+        {"3k5/9/9/9/9/9/9/9/9/4K4 w", 3, {}},
+        {kFreeRookFen, 5, {"e2e3", "e2e1", "d0d1"}},
+        {kFreeRookFen, 2, {"e2e3", "e2e1", "d0d1"}},
+        {kFreeRookFen, 4, {"e2e3", "e2e6", "e2e5"}},
+    };
+    for (const auto& c : cases) {
+        TccPosition pos;
+        ASSERT_TRUE(pos.LoadFen(c.Fen));
+        std::vector<int> allowed;
+        for (int m : GenerateLegalMoves(pos))
+            if (c.SearchMoves.empty() || Contains(MovesOf(c.SearchMoves), m))
+                allowed.push_back(m);
+        const size_t expected = std::min<size_t>(allowed.size(), static_cast<size_t>(c.Lines));
+        ASSERT_GE(expected, 2u) << c.Fen;
+        TSearchLimits limits = Depth(4);
+        limits.MultiPv = c.Lines;
+        limits.SearchMoves = MovesOf(c.SearchMoves);
+        const TRun run = SearchFen(c.Fen, limits);
+        const auto depths = ExactByDepth(run.Infos);
+        ASSERT_EQ(depths.size(), 4u) << c.Fen;
+        for (const auto& lines : depths) {
+            ASSERT_EQ(lines.size(), expected) << c.Fen << " " << c.Lines << " depth " << lines.front().Depth;
+            std::vector<int> firsts;
+            for (const TSearchInfo& info : lines) {
+                ASSERT_FALSE(info.Pv.empty());
+                EXPECT_TRUE(Contains(allowed, info.Pv.front())) << c.Fen;
+                EXPECT_FALSE(Contains(firsts, info.Pv.front())) << c.Fen;
+                firsts.push_back(info.Pv.front());
+            }
+        }
+        EXPECT_EQ(run.Result.BestMove, depths.back().front().Pv.front()) << c.Fen;
+    }
+}
+
+TEST(Search, OneLineReportsNoRank)
+{
+    for (const char* fen : {TccPosition::StartFen, kFreeRookFen}) {
+        TSearchLimits limits = Depth(5);
+        limits.MultiPv = 1;
+        const TRun run = SearchFen(fen, limits);
+        ASSERT_FALSE(run.Infos.empty());
+        for (const TSearchInfo& info : run.Infos)
+            EXPECT_EQ(info.MultiPv, 0) << fen << " depth " << info.Depth;
+        // The only line of each depth is its one exact report.
+        for (const auto& lines : ExactByDepth(run.Infos))
+            EXPECT_EQ(lines.size(), 1u) << fen << " depth " << lines.front().Depth;
+    }
+}
+
+TEST(Search, WithSeveralLinesTheAnswerIsTheBestLineReportedWhereverTimeRunsOut)
+{
+    // Time runs out at many points of an iteration, some of them after its first
+    // line is done; the answer is the first line last reported, never the
+    // unfinished search of a later one.
+    int cutAfterTheFirstLine = 0;
+    for (const std::string& fen : RandomGameFens(8, 7, 60))
+        for (int64_t ms : {3, 17, 40, 90}) {
+            TSearchLimits limits;
+            limits.MoveTimeMs = ms;
+            limits.MultiPv = 3;
+            const TRun run = SearchFen(fen, limits, [](TSearch& s) { UseNodeClock(s, 500); });
+            if (run.Result.BestMove == 0)
+                continue;
+            auto last = std::find_if(run.Infos.rbegin(), run.Infos.rend(),
+                [](const TSearchInfo& info) { return info.MultiPv <= 1 && !info.Pv.empty(); });
+            ASSERT_NE(last, run.Infos.rend()) << fen << " at " << ms;
+            const std::vector<int>& pv = last->Pv;
+            EXPECT_EQ(run.Result.BestMove, pv[0]) << fen << " at " << ms;
+            EXPECT_EQ(run.Result.PonderMove, pv.size() >= 2 ? pv[1] : 0) << fen << " at " << ms;
+            const auto depths = ExactByDepth(run.Infos);
+            if (!depths.empty() && depths.back().size() < 3 && depths.back().front().MultiPv == 1)
+                ++cutAfterTheFirstLine;
+        }
+    EXPECT_GT(cutAfterTheFirstLine, 0) << "no search ended between lines";
+}
+
 } // namespace
