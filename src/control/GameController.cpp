@@ -106,12 +106,21 @@ void TGameController::CreateEngine(TEngineDialect::TKind dialect, bool log, cons
 {
     m_Search.SetEngine(nullptr);
     m_EngineLink.reset();
+    if (m_Engine) {
+        // The engine that gives way says nothing more.
+        m_Engine->OnStarted = nullptr;
+        m_Engine->OnEngineOutput = nullptr;
+        m_Engine->OnSendLine = nullptr;
+        m_Engine->OnEngineEnded = nullptr;
+    }
+    m_EngineDown = false;
     m_Engine = std::make_unique<CEngine>();
     m_Engine->SetDialect(dialect);
     m_Engine->FLogEnabled = log;
     m_Engine->OnEngineOutput = [this](CEngine*, const TEngineBatch& batch) { MyEngineOutput(batch); };
     // Called only for an engine that ends after a successful start.
     m_Engine->OnEngineEnded = [this](CEngine*, int code, bool crashed) {
+        m_EngineDown = true;
         m_Search.EngineEnded();
         m_BoardEnabled = true;
         if (m_PendingLinkedGame)
@@ -155,22 +164,99 @@ QString EngineProgramPath(const QString& programFolder, const QString& name)
 
 void TGameController::StartEngineAsync(const TEngineSettings& settings, const QString& programFolder)
 {
-    QString folder = programFolder;
+    m_EngineSettings = settings;
+    m_EngineFolder = programFolder;
+    if (m_EngineList.Entries.empty()) {
+        TEngineEntry own;
+        own.Name = settings.EngineFileName;
+        own.Program = settings.EngineFileName;
+        own.Protocol = settings.EngineProtocol;
+        own.Options = ParseEngineOptions(settings.EngineOptions);
+        own.FromSettings = true;
+        StartEntry(own, true);
+    } else {
+        StartEntry(m_EngineList.ForPlay(), true);
+    }
+}
+
+void TGameController::StartEntry(const TEngineEntry& entry, bool first)
+{
+    QString folder = m_EngineFolder;
     if (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    CreateEngine(TEngineDialect::KindFromName(settings.EngineProtocol), settings.DebugLog,
-        ParseEngineOptions(settings.EngineOptions));
-    const int priority = settings.EnginePriority;
-    m_Engine->OnStarted = [this, priority](CEngine* engine, bool ok) {
+    m_Search.DropEngine();
+    TEngineOptions options = entry.Options;
+    if (!first)
+        options.emplace_back("Ponder", m_Search.PonderOn() ? "true" : "false");
+    CreateEngine(TEngineDialect::KindFromName(entry.Protocol), m_EngineSettings.DebugLog, options);
+    m_RunningEngine = entry.Name;
+    const int priority = m_EngineSettings.EnginePriority;
+    const QString name = QString::fromStdString(entry.Name);
+    const bool fallBack = first && !entry.FromSettings && !m_EngineList.Entries.empty();
+    m_Engine->OnStarted = [this, priority, first, fallBack, name](CEngine* engine, bool ok) {
         if (ok) {
             engine->SetPriority(priority);
             EngineUp();
             // What was asked of the engine while it started is asked now.
             ThinkNext(true);
+            ShowCommands();
+        } else {
+            m_EngineDown = true;
+            ShowCommands();
         }
-        emit EngineStartFinished(ok);
+        if (!ok && fallBack) {
+            // The chosen engine does not answer: the settings file's engine plays instead.
+            emit Notice(Text(txtEngineSwitchFailed).arg(name));
+            StartEntry(m_EngineList.Entries.front(), true);
+        } else if (first) {
+            emit EngineStartFinished(ok);
+        } else {
+            emit EngineSwitched(ok, Text(ok ? txtEngineSwitched : txtEngineSwitchFailed).arg(name));
+        }
     };
-    m_Engine->Start(EngineProgramPath(programFolder, QString::fromStdString(settings.EngineFileName)), folder);
+    m_Engine->Start(EngineProgramPath(m_EngineFolder, QString::fromStdString(entry.Program)), folder);
+    ShowCommands();
+}
+
+void TGameController::SetEngineList(const TEngineList& list)
+{
+    m_EngineList = list;
+    if (!m_Engine || m_EngineList.Entries.empty())
+        return;
+    if (const TEngineEntry* entry = EngineToSwitchTo(m_Search.EngineRole()))
+        SwitchEngine(*entry);
+}
+
+const TEngineEntry* TGameController::EngineToSwitchTo(TEngineRole role) const
+{
+    if (m_EngineList.Entries.empty() || !m_Engine)
+        return nullptr;
+    const bool analysis = role == TEngineRole::Analysis;
+    if (role == TEngineRole::None && !m_Search.DemoOn())
+        return nullptr;
+    const TEngineEntry& entry = analysis ? m_EngineList.ForAnalysis() : m_EngineList.ForPlay();
+    return entry.Name == m_RunningEngine ? nullptr : &entry;
+}
+
+void TGameController::SwitchEngine(const TEngineEntry& entry)
+{
+    StartEntry(entry, false);
+}
+
+void TGameController::RestartEngine()
+{
+    if (const TEngineEntry* entry = m_EngineList.Find(m_RunningEngine)) {
+        StartEntry(*entry, false);
+        return;
+    }
+    // No list: the settings file's engine.
+    TEngineEntry own;
+    own.Name = m_RunningEngine;
+    own.Program = m_EngineSettings.EngineFileName;
+    own.Protocol = m_EngineSettings.EngineProtocol;
+    own.Options = ParseEngineOptions(m_EngineSettings.EngineOptions);
+    own.FromSettings = true;
+    StartEntry(own, false);
 }
 
 void TGameController::MyEngineOutput(const TEngineBatch& batch)
@@ -437,6 +523,9 @@ void TGameController::PostBookMove(int move)
 
 void TGameController::SetEngineRole(TEngineRole role)
 {
+    // The role's engine takes over first, so that the old one is asked nothing more.
+    if (const TEngineEntry* entry = EngineToSwitchTo(role))
+        SwitchEngine(*entry);
     m_Search.SetEngineRole(role);
 }
 
@@ -623,8 +712,12 @@ void TGameController::ToggleDemo(const std::function<bool(const QString&)>& ask)
     } else if (m_Commands.Demo) {
         const QString question
             = Text(txtDemoStart).replace(QStringLiteral("%s"), QString::fromStdString(m_Level.GetDescription()));
-        if (ask(question))
+        if (ask(question)) {
+            // The demonstration plays both sides with the engine for play.
+            if (const TEngineEntry* entry = EngineToSwitchTo(TEngineRole::Red))
+                SwitchEngine(*entry);
             m_Search.SetDemo(true);
+        }
     }
     ShowCommands();
 }

@@ -2,6 +2,7 @@
 
 #include "book/OpeningBooks.h"
 #include "control/CommandStates.h"
+#include "control/EngineList.h"
 #include "control/EngineSettings.h"
 #include "control/GameClocks.h"
 #include "control/GameModel.h"
@@ -52,7 +53,25 @@ public:
     // Starts the engine named by the settings in the program folder and returns
     // at once; EngineStartFinished tells how it went. Until the engine is up the
     // game is played without it; then what the game asks of it is asked.
+    // With an engine list (SetEngineList), its engine for play starts instead;
+    // one that does not answer gives way to the settings file's engine.
     void StartEngineAsync(const TEngineSettings& settings, const QString& programFolder);
+
+    // The engines to choose from. When a role needs the other engine (the one
+    // for analysis, or the one for play), it starts in place of the running one.
+    void SetEngineList(const TEngineList& list);
+    const TEngineList& EngineList() const { return m_EngineList; }
+    // Starts the entry's engine in place of the running one (after
+    // StartEngineAsync): the game, the clocks and the book go on, and what the
+    // game asks of an engine is asked of the new one once it is up.
+    // EngineSwitched tells how it went.
+    void SwitchEngine(const TEngineEntry& entry);
+    // 重启引擎: the running engine's entry started again, with its options.
+    void RestartEngine();
+    // The entry of the running (or starting) engine.
+    const std::string& RunningEngine() const { return m_RunningEngine; }
+    // An engine is starting and has not answered yet.
+    bool EngineStarting() const { return m_Engine && !m_EngineLink && !m_EngineDown; }
 
     // Commands
     void BoardClick(int square, bool ctrl = false); // a left press on the board
@@ -206,6 +225,8 @@ signals:
     void EngineSent(const QString& line);
     void EngineEnded(const QString& message);
     void EngineStartFinished(bool ok);
+    // A switched or restarted engine is up (ok) or did not answer: the text says which.
+    void EngineSwitched(bool ok, const QString& message);
     void GameStarted(); // a new game: what was saved before is another game
     void BookMovesCleared(); // a new game: the book rows of the last position are gone
     // The book rows of the shown position in the panel's order, and the caption of the book they come from.
@@ -243,6 +264,10 @@ private:
     void ShowDebugLine(const std::string& text) override { emit DebugLine(QString::fromStdString(text)); }
 
     void CreateEngine(TEngineDialect::TKind dialect, bool log, const TEngineOptions& options);
+    // Starts the entry's engine in place of any other; first: the program's first start.
+    void StartEntry(const TEngineEntry& entry, bool first);
+    // The entry a role needs when it differs from the running one, else nullptr.
+    const TEngineEntry* EngineToSwitchTo(TEngineRole role) const;
     // The engine answered its handshake: commands go to it from now on.
     void EngineUp();
     void RecordMove(int src, int dst, bool linked);
@@ -283,4 +308,9 @@ private:
     QTimer m_CommentJournalTimer; // a comment typed reaches the journal when typing pauses
     TCommandStates m_Commands;
     QString m_Status;
+    TEngineList m_EngineList;
+    TEngineSettings m_EngineSettings;
+    QString m_EngineFolder; // the program folder, with its separator
+    std::string m_RunningEngine;
+    bool m_EngineDown = false; // the running engine ended or did not start
 };

@@ -46,6 +46,15 @@ void TSearchCoordinator::SetEngine(IEngineLink* engine)
     }
 }
 
+void TSearchCoordinator::DropEngine()
+{
+    m_Engine = nullptr;
+    FIgnoreTimes = 0;
+    m_PonderSrc = m_PonderDst = 0;
+    m_Host.StopMoveNowTimer();
+    SetMode(TGameMode::Idle);
+}
+
 void TSearchCoordinator::SetMode(TGameMode mode)
 {
     m_Mode = mode;

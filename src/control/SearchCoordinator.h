@@ -53,6 +53,9 @@ public:
     // The engine to use, or nullptr while there is none. A new engine starts
     // with one line and no search of the old one to wait for.
     void SetEngine(IEngineLink* engine);
+    // The engine goes (another takes its place): no search of it is waited
+    // for, the mode goes idle and the role stays for the next engine.
+    void DropEngine();
     // The engine has ended: no more searches; the mode goes idle.
     void EngineEnded();
     bool HasEngine() const { return m_Engine && !m_EngineGone; }

@@ -27,4 +27,6 @@ enum TTextId : int {
     txtEngineCrashed = 7002,
     txtEngineExited = 7003, // with the exit code (%d)
     txtEngineStarting = 7004,
+    txtEngineSwitchFailed = 7012, // with the engine's name (%1)
+    txtEngineSwitched = 7013, // with the engine's name (%1)
 };

@@ -419,6 +419,121 @@ TEST(Controller, TheAsynchronousStartReturnsAtOnceAndReportsTheEngine)
     EXPECT_EQ(started, 1) << "starting the engine starts no new game";
 }
 
+// A copy of the fake engine named name in dir, to be started by the controller.
+void CopyEngine(const QTemporaryDir& dir, const QString& name)
+{
+    ASSERT_TRUE(QFile::copy(FAKE_ENGINE, dir.filePath(name)));
+    QFile::setPermissions(dir.filePath(name), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+}
+
+// The engine entry of a fake engine copied into dir.
+TEngineEntry FakeEntry(const std::string& name, const std::string& program)
+{
+    TEngineEntry e;
+    e.Name = name;
+    e.Program = program;
+    e.Protocol = "vantor";
+    return e;
+}
+
+TEST(Controller, ARestartedEnginePlaysOnFromTheShownPosition)
+{
+    QTemporaryDir dir;
+    CopyEngine(dir, "engine");
+    UseScript(dir, "on uci: say id name first | say uciok\non isready: say readyok\non go: crash\n");
+    TEngineLevel level;
+    TGameController controller(level, dir.path().toStdString() + "/");
+    QString ended;
+    std::vector<std::pair<bool, QString>> switched;
+    QObject::connect(&controller, &TGameController::EngineEnded, [&](const QString& m) { ended = m; });
+    QObject::connect(&controller, &TGameController::EngineSwitched,
+        [&](bool ok, const QString& m) { switched.emplace_back(ok, m); });
+    QStringList sent;
+    QObject::connect(&controller, &TGameController::EngineSent, [&](const QString& l) { sent << l; });
+    controller.StartNewGame(kStart, true);
+    TEngineSettings settings;
+    settings.EngineFileName = "engine";
+    settings.EngineOptions = "Hash=64";
+    controller.StartEngineAsync(settings, dir.path() + "/");
+    ASSERT_TRUE(WaitUntil([&] { return controller.Engine()->FUciOk(); }));
+    controller.SetPonder(true);
+    controller.SetEngineRole(TEngineRole::Black);
+    const int h2e2 = MoveOf("h2e2");
+    controller.BoardClick(SrcOf(h2e2));
+    controller.BoardClick(DstOf(h2e2));
+    ASSERT_TRUE(WaitUntil([&] { return !ended.isEmpty(); }));
+    EXPECT_EQ(controller.Mode(), TGameMode::Idle);
+    EXPECT_EQ(controller.EngineRole(), TEngineRole::Black) << "the role waits for an engine";
+
+    // The same program again, now answering.
+    UseScript(dir, "on uci: say id name second | say uciok\non isready: say readyok\non go: say bestmove h9g7\n");
+    sent.clear();
+    controller.RestartEngine();
+    EXPECT_TRUE(controller.EngineStarting());
+    ASSERT_TRUE(WaitUntil([&] { return controller.Game().LastIndex() == 2; }));
+    EXPECT_EQ(controller.Game().m_MoveList[2].IccsText, "h9g7") << "the engine's turn was asked of the new engine";
+    EXPECT_EQ(controller.Engine()->EngineName().toStdString(), "second");
+    ASSERT_EQ(switched.size(), 1u);
+    EXPECT_TRUE(switched[0].first);
+    EXPECT_TRUE(sent.contains("setoption name Hash value 64")) << "its options are sent again";
+    EXPECT_TRUE(sent.contains("setoption name Ponder value true")) << "and pondering as it was";
+    EXPECT_EQ(controller.Game().LastIndex(), 2) << "the game went on, nothing lost";
+}
+
+TEST(Controller, TheEngineForAnalysisTakesOverForAnalysisAndTheEngineForPlayForPlay)
+{
+    QTemporaryDir dir;
+    CopyEngine(dir, "engine");
+    CopyEngine(dir, "other");
+    const QByteArray tail = "on isready: say readyok\non go: say info depth 3 score 5 pv h2e2\non stop: say bestmove h2e2\n";
+    UseScript(dir, "on uci: say id name A | say uciok\n" + tail);
+    TEngineLevel level;
+    TGameController controller(level, dir.path().toStdString() + "/");
+    std::vector<std::pair<bool, QString>> switched;
+    QObject::connect(&controller, &TGameController::EngineSwitched,
+        [&](bool ok, const QString& m) { switched.emplace_back(ok, m); });
+    std::vector<bool> finished;
+    QObject::connect(&controller, &TGameController::EngineStartFinished, [&](bool ok) { finished.push_back(ok); });
+    QString notice;
+    QObject::connect(&controller, &TGameController::Notice, [&](const QString& m) { notice = m; });
+    controller.StartNewGame(kStart, true);
+
+    TEngineList list;
+    list.Entries = {FakeEntry("own", "engine"), FakeEntry("missing", "no-such-engine"), FakeEntry("B", "other")};
+    list.Entries[0].FromSettings = true;
+    list.PlayEngine = "missing";
+    list.AnalysisEngine = "B";
+    controller.SetEngineList(list);
+    TEngineSettings settings;
+    settings.EngineFileName = "engine";
+    controller.StartEngineAsync(settings, dir.path() + "/");
+    ASSERT_TRUE(WaitUntil([&] { return !finished.empty(); }, 15000));
+    EXPECT_EQ(finished, std::vector<bool> {true}) << "the settings file's engine stood in for the missing one";
+    EXPECT_TRUE(notice.contains("missing")) << notice.toStdString();
+    EXPECT_EQ(controller.RunningEngine(), "own");
+
+    UseScript(dir, "on uci: say id name B | say uciok\n" + tail);
+    controller.SetEngineRole(TEngineRole::Analysis);
+    EXPECT_EQ(controller.RunningEngine(), "B");
+    ASSERT_TRUE(WaitUntil([&] { return controller.Mode() == TGameMode::Analyzing; }));
+    ASSERT_TRUE(WaitUntil([&] { return controller.Engine()->FUciOk(); }));
+    EXPECT_EQ(controller.Engine()->EngineName().toStdString(), "B");
+    ASSERT_EQ(switched.size(), 1u);
+    EXPECT_TRUE(switched[0].first);
+
+    // Leaving analysis keeps the engine; the demonstration needs the one for play.
+    controller.SetEngineRole(TEngineRole::None);
+    EXPECT_EQ(controller.RunningEngine(), "B");
+    list.PlayEngine = "own";
+    controller.SetEngineList(list);
+    EXPECT_EQ(controller.RunningEngine(), "B") << "no role needs another engine";
+    UseScript(dir, "on uci: say id name A | say uciok\n" + tail);
+    controller.SetEngineRole(TEngineRole::Red);
+    EXPECT_EQ(controller.RunningEngine(), "own");
+    ASSERT_TRUE(WaitUntil([&] { return controller.Engine()->FUciOk(); }));
+    EXPECT_EQ(controller.Engine()->EngineName().toStdString(), "A");
+}
+
 // A book in folder: the start position answers h2e2 and holds a black move
 // (a row of another position under the same key); after h2e2 h9g7, h0g2.
 std::string WriteBook(const QTemporaryDir& folder)
