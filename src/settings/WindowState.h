@@ -26,6 +26,8 @@ struct TWindowState {
     bool Ponder = false;
     bool OwnBook = true;
     bool AddVariations = false; // "走子添加变着"
+    int LineCount = 1; // the best lines analysis asks for, 1 to 5
+    bool ShowArrows = true; // "显示引擎箭头"
     bool BookAuto = false; // "自动开局库" (settings file)
     TEngineLevel Level;
     // The link: its scan rate, move delay and click style, the scheme's name

@@ -19,7 +19,7 @@ constexpr const char* kProbe
       "select id, int1, int2, int3, int4, int5, int6, int7, int8, string1 from location limit 1;";
 
 constexpr int kBarRow = 1001, kDockRow = 1002;
-constexpr int kRows[] = {1001, 1002, 2001, 3001, 5001};
+constexpr int kRows[] = {1001, 1002, 2001, 2002, 3001, 5001};
 constexpr int kSchemeRow = 5001;
 
 // A field stored as it is.
@@ -81,6 +81,8 @@ constexpr TLocationField kFields[] = {
     Flag<&S::Ponder>(2001, 6, "Ponder"),
     Flag<&S::OwnBook>(2001, 7, "OwnBook"),
     Flag<&S::AddVariations>(2001, 8, "AddVariations"),
+    Choice<&S::LineCount, 1, 5>(2002, 1, "LineCount"),
+    Flag<&S::ShowArrows>(2002, 2, "ShowArrows"),
     // The level's kind falls back to fixed depth, a depth below one to one.
     {3001, 1, "Level.LevelType", [](const S& s) { return static_cast<int>(s.Level.LevelType); },
         [](S& s, int v) { s.Level.LevelType = static_cast<uint8_t>(v >= 0 && v <= 3 ? v : 0); }},

@@ -76,7 +76,7 @@ TEST(WindowStateStore, AFirstStartHasTheDefaultsAndMakesTheFiles)
     TSqliteDatabase db(files.WindowStateFile().string(), TSqliteDatabase::omReadOnly);
     TSqliteStatement ids = db.Prepare("select group_concat(id) from (select id from location order by id)");
     ASSERT_TRUE(ids.Step());
-    EXPECT_EQ(ids.Text(0), "1001,1002,2001,3001,5001");
+    EXPECT_EQ(ids.Text(0), "1001,1002,2001,2002,3001,5001");
     TSqliteStatement empty = db.Prepare("select int7, int8, int9, int10, string1 from location where id = 1001");
     ASSERT_TRUE(empty.Step());
     for (int c = 0; c < 5; ++c)
@@ -97,6 +97,7 @@ TEST(WindowStateStore, TheStateComesBackAsItWasStored)
         s.ClockLeft = 5, s.ClockTop = 6, s.PvBoardLeft = 7, s.PvBoardTop = 8, s.ClockVisible = true;
         s.Style = 1, s.Background = 3, s.MoveSound = true, s.BoardReversed = true, s.AlwaysOnTop = true;
         s.Ponder = true, s.OwnBook = false, s.AddVariations = true;
+        s.LineCount = 4, s.ShowArrows = false;
         s.Level.LevelType = 2, s.Level.Depth = 13, s.Level.SecPerMove = 9, s.Level.MinPerGame = 25;
         s.Level.Increment = 4, s.Level.OperationTime = 2, s.Level.TimeOut = 30;
         s.Level.SetByoyomi(45);
@@ -128,6 +129,8 @@ TEST(WindowStateStore, TheStateComesBackAsItWasStored)
     EXPECT_EQ(s.Background, 3);
     EXPECT_TRUE(s.MoveSound && s.BoardReversed && s.AlwaysOnTop && s.Ponder && s.AddVariations);
     EXPECT_FALSE(s.OwnBook);
+    EXPECT_EQ(s.LineCount, 4);
+    EXPECT_FALSE(s.ShowArrows);
     EXPECT_EQ(s.Level.LevelType, 2);
     EXPECT_EQ(s.Level.Depth, 13u);
     EXPECT_EQ(s.Level.SecPerMove, 9);
@@ -172,7 +175,7 @@ TEST(WindowStateStore, TheSchemeNameIsStoredAndReadWithoutItsBlanks)
 TEST(WindowStateStore, EveryFieldWrittenReadsBackTheSame)
 {
     const std::span<const TLocationField> fields = LocationFields();
-    ASSERT_EQ(fields.size(), 30u) << "six window, five place, eight look, eight level, three link fields";
+    ASSERT_EQ(fields.size(), 32u) << "six window, five place, ten look, eight level, three link fields";
     std::set<std::pair<int, int>> places;
     for (const TLocationField& f : fields) {
         EXPECT_TRUE(places.insert({f.Row, f.Column}).second) << f.Name << ": a column of its own";
