@@ -67,6 +67,7 @@ public:
     {
         m_Driver.SetOption(name.toStdString(), value.toStdString(), deferred);
     }
+    void PressButton(const QString& name) { m_Driver.PressButton(name.toStdString()); }
     void Go(const QString& positionCommand, const QString& goCommand)
     {
         m_Driver.Go(positionCommand.toStdString(), goCommand.toStdString());

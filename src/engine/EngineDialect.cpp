@@ -184,6 +184,14 @@ std::string TEngineDialect::Outgoing(std::string_view line)
         return GoLine(line);
     if (first == "score" && words.size() == 1)
         return "eval";
+    if (m_Kind == Ucci && first == "setoption" && words.size() >= 3 && words[1] == "name"
+        && std::find(words.begin(), words.end(), std::string_view("value")) == words.end()) {
+        // A button: setoption name N  ->  setoption N
+        std::string out = "setoption";
+        for (size_t i = 2; i < words.size(); ++i)
+            out.append(" ").append(words[i]);
+        return out;
+    }
     if (m_Kind == Ucci && first == "setoption" && words.size() >= 5 && words[1] == "name") {
         // setoption name N value V  ->  setoption N V
         size_t valueAt = 0;

@@ -145,7 +145,7 @@ void TEngineDriver::ProtocolStep(std::vector<std::string>&& raw)
             break;
         }
     }
-    if (!m_Options.empty() && m_UciOk && !m_Thinking && m_Ready)
+    if ((!m_Options.empty() || !m_Buttons.empty()) && m_UciOk && !m_Thinking && m_Ready)
         SendOptions();
     // An error raised by the owner still lets the queued commands go out; it
     // is handed on afterwards.
@@ -236,8 +236,11 @@ void TEngineDriver::SendOptions()
 {
     m_Ready = false;
     const auto options = std::exchange(m_Options, {});
+    const auto buttons = std::exchange(m_Buttons, {});
     for (const auto& [name, value] : options)
         SendOption(name, value);
+    for (const std::string& name : buttons)
+        SendLine("setoption name " + name);
     SendLine("isready");
 }
 
@@ -252,6 +255,13 @@ void TEngineDriver::SetOption(std::string_view name, std::string_view value, boo
         return;
     }
     m_Options[std::string(name)] = std::string(value);
+}
+
+void TEngineDriver::PressButton(std::string_view name)
+{
+    m_Buttons.emplace_back(name);
+    if (m_UciOk && !m_Thinking && m_Ready && !m_Ended)
+        SendOptions();
 }
 
 void TEngineDriver::Go(std::string_view positionCommand, std::string_view goCommand)

@@ -33,6 +33,8 @@ public:
     // Commands, in the vantor dialect
     void SendLine(std::string_view text);
     void SetOption(std::string_view name, std::string_view value, bool deferred);
+    // A button option ("setoption name N", no value): sent as options are, when the engine is idle and ready.
+    void PressButton(std::string_view name);
     void Go(std::string_view positionCommand, std::string_view goCommand);
     void Stop();
     void PonderHit();
@@ -91,6 +93,7 @@ private:
     bool m_Ended = false;
 
     std::map<std::string, std::string> m_Options; // TUciOptions, names in byte order
+    std::vector<std::string> m_Buttons; // buttons pressed and not sent yet
     bool m_UciOk = false;
     bool m_Thinking = false;
     bool m_Ready = false;

@@ -35,6 +35,7 @@ enum TActionId : int {
     actPlaySound,
     actViewTimer,
     actAlwaysOnTop,
+    actShowArrows,
     // Game, position and record
     actAiRed,
     actAiBlack,
@@ -63,6 +64,9 @@ enum TActionId : int {
     actPonder,
     actOwnBook,
     actAutoBook,
+    actEngineList,
+    actEngineOptions,
+    actRestartEngine,
     // Connect
     actConnectRedFirst,
     actConnectBlackFirst,

@@ -2,6 +2,8 @@
 
 #include "board/frmEditPosition.h"
 #include "ui/Dialogs.h"
+#include "ui/EngineListDialog.h"
+#include "ui/EngineOptionsDialog.h"
 #include "ui/UiText.h"
 
 #include <QApplication>
@@ -104,6 +106,26 @@ bool TMessageBoxPrompt::EditLevel(TEngineLevel& level)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     level = dialog.Result();
+    return true;
+}
+
+bool TMessageBoxPrompt::ManageEngines(TEngineList& list, const QString& programFolder)
+{
+    TEngineListDialog dialog(list, programFolder, *this, Owner());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    list = dialog.List();
+    return true;
+}
+
+bool TMessageBoxPrompt::EditEngineOptions(const QString& engine, const std::vector<TEngineOptionSpec>& specs,
+    std::vector<std::pair<std::string, std::string>>& values, std::vector<std::string>& pressed)
+{
+    TEngineOptionsDialog dialog(engine, specs, values, Owner());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    values = dialog.Values();
+    pressed = dialog.PressedButtons();
     return true;
 }
 

@@ -10,6 +10,8 @@
 
 class TccResource;
 struct TBookMoveEntry;
+struct TEngineList;
+struct TEngineOptionSpec;
 struct TEngineLevel;
 struct TPgnGameSummary;
 class TccPosition;
@@ -61,6 +63,17 @@ public:
     // when reverse); fen goes out as the edited board and side, unchecked.
     // resource: the pictures, owned by the caller.
     virtual bool EditPosition(TccResource* /*resource*/, std::string& /*fen*/, bool /*reverse*/) { return false; }
+    // "引擎管理": the engines, and which plays and which analyses; programs
+    // named without a folder are looked for in programFolder.
+    virtual bool ManageEngines(TEngineList& /*list*/, const QString& /*programFolder*/) { return false; }
+    // "引擎参数": the values of the options an engine announced (name and
+    // value, those that differ from the engine's defaults); pressed goes out
+    // with the buttons pressed.
+    virtual bool EditEngineOptions(const QString& /*engine*/, const std::vector<TEngineOptionSpec>& /*specs*/,
+        std::vector<std::pair<std::string, std::string>>& /*values*/, std::vector<std::string>& /*pressed*/)
+    {
+        return false;
+    }
 
     // "关于": the program's box with the text and "确定" only.
     virtual void About(const QString& /*text*/) { }
@@ -90,6 +103,9 @@ public:
     QString SaveFileName(const QString& title, const QString& filter) override;
     QString SaveFileNameOfType(const QString& title, const QString& filter, int& type) override;
     bool EditLevel(TEngineLevel& level) override;
+    bool ManageEngines(TEngineList& list, const QString& programFolder) override;
+    bool EditEngineOptions(const QString& engine, const std::vector<TEngineOptionSpec>& specs,
+        std::vector<std::pair<std::string, std::string>>& values, std::vector<std::string>& pressed) override;
     bool AskMoveNumber(int low, int high, int& value) override;
     bool AdjustLeftTime(int32_t& red, int32_t& black) override;
     bool EditGameInfo(TccPosition& game) override;

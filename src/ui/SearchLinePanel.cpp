@@ -5,21 +5,43 @@
 #include "search/PvReplay.h"
 #include "ui/UiText.h"
 
+#include "rules/ccMoveTables.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
 
 enum { colType, colDepth, colScore, colTime, colVariation, colCount };
+// The best lines' columns.
+enum { bestRank, bestDepth, bestRed, bestMover, bestTime, bestNodes, bestLine, bestCount };
+
+// A node count in few characters: "8500", "125K", "12.3M".
+QString NodesText(const std::optional<uint64_t>& nodes)
+{
+    if (!nodes)
+        return {};
+    const uint64_t n = *nodes;
+    if (n < 10000)
+        return QString::number(n);
+    if (n < 10000000)
+        return QString::number(n / 1000) + QLatin1Char('K');
+    return QString::number(static_cast<double>(n) / 1e6, 'f', 1) + QLatin1Char('M');
+}
 
 // The variation column never gets narrower than this: below it the table scrolls sideways.
 constexpr int kLeastVariationWidth = 150;
@@ -105,7 +127,13 @@ TSearchLinePanel::TSearchLinePanel(QWidget* parent)
     (new TVariationFit(m_Table))->Fit();
     m_Table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_Table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ChooseRow(row); });
-    setWidget(m_Table);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setChildrenCollapsible(false);
+    split->addWidget(BuildBestLines());
+    split->addWidget(m_Table);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    setWidget(split);
 
     m_Menu = new QMenu(this);
     auto copy = [](const QString& text) { QApplication::clipboard()->setText(text); };
@@ -118,10 +146,162 @@ TSearchLinePanel::TSearchLinePanel(QWidget* parent)
     });
 }
 
+QWidget* TSearchLinePanel::BuildBestLines()
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(2, 2, 2, 0);
+    column->setSpacing(2);
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(6);
+    auto* countLabel = new QLabel(QStringLiteral("线路数:"));
+    m_LineCount = new QSpinBox;
+    m_LineCount->setRange(1, TBestLines::kMaxCount);
+    m_LineCount->setToolTip(QStringLiteral("分析时引擎给出的最佳线路条数（MultiPV）"));
+    countLabel->setBuddy(m_LineCount);
+    connect(m_LineCount, &QSpinBox::valueChanged, this, &TSearchLinePanel::LineCountChanged);
+    m_Excluded = new QLabel;
+    m_Excluded->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_ClearExcluded = new QToolButton;
+    m_ClearExcluded->setText(QStringLiteral("清除排除"));
+    m_ClearExcluded->setToolTip(QStringLiteral("重新分析所有着法"));
+    connect(m_ClearExcluded, &QToolButton::clicked, this, &TSearchLinePanel::ClearExcludedRequested);
+    bar->addWidget(countLabel);
+    bar->addWidget(m_LineCount);
+    bar->addSpacing(12);
+    bar->addWidget(m_Excluded, 1);
+    bar->addWidget(m_ClearExcluded);
+    column->addLayout(bar);
+
+    m_BestTable = new QTableWidget(0, bestCount);
+    m_BestTable->setObjectName(QStringLiteral("BestLines"));
+    m_BestTable->setHorizontalHeaderLabels({QStringLiteral("线路"), QStringLiteral("层数"), QStringLiteral("红方分"),
+        QStringLiteral("走子方分"), QStringLiteral("时间"), QStringLiteral("节点"), QStringLiteral("主要变例")});
+    m_BestTable->horizontalHeaderItem(bestRed)->setToolTip(QStringLiteral("分数，从红方看"));
+    m_BestTable->horizontalHeaderItem(bestMover)->setToolTip(QStringLiteral("分数，从轮到走棋的一方看"));
+    m_BestTable->verticalHeader()->hide();
+    m_BestTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_BestTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_BestTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_BestTable->setWordWrap(false);
+    m_BestTable->setTextElideMode(Qt::ElideRight);
+    m_BestTable->horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = {40, 40, 62, 62, 56, 60};
+    for (int c = 0; c < bestLine; ++c)
+        m_BestTable->setColumnWidth(c, widths[c]);
+    const int rowHeight = m_BestTable->fontMetrics().height() + 6;
+    m_BestTable->verticalHeader()->setDefaultSectionSize(rowHeight);
+    m_BestTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Room for every line there can be, and no more.
+    m_BestTable->setFixedHeight(m_BestTable->horizontalHeader()->sizeHint().height()
+        + rowHeight * TBestLines::kMaxCount + 2 * m_BestTable->frameWidth());
+    m_BestTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_BestTable, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (row >= 0 && row < static_cast<int>(m_Best.size()))
+            emit LineChosen(m_Best[static_cast<size_t>(row)].Line, QString::fromStdString(m_Best[static_cast<size_t>(row)].Fen));
+    });
+    column->addWidget(m_BestTable);
+
+    m_BestMenu = new QMenu(this);
+    m_Exclude = m_BestMenu->addAction(QStringLiteral("排除此着"), this, [this] {
+        if (m_MenuRow < 0 || m_MenuRow >= static_cast<int>(m_Best.size()))
+            return;
+        const TPvLine& line = m_Best[static_cast<size_t>(m_MenuRow)].Line;
+        if (!line.Moves.empty())
+            emit ExcludeRequested(TccPosition::IccsToMove(line.Moves.front()));
+    });
+    m_ClearExcludedAction
+        = m_BestMenu->addAction(QStringLiteral("清除排除"), this, &TSearchLinePanel::ClearExcludedRequested);
+    m_BestMenu->addSeparator();
+    m_CopyBest = m_BestMenu->addAction(QStringLiteral("复制最佳线路到剪贴板"), this,
+        [this] { QApplication::clipboard()->setText(BestLinesText()); });
+    connect(m_BestTable, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        PrepareBestMenu(m_BestTable->rowAt(p.y()));
+        m_BestMenu->popup(m_BestTable->viewport()->mapToGlobal(p));
+    });
+    ShowExcluded({});
+    return box;
+}
+
+void TSearchLinePanel::ShowBestLines(const std::vector<TBestLine>& rows)
+{
+    m_Best = rows;
+    const int count = static_cast<int>(rows.size());
+    if (m_BestTable->rowCount() != count)
+        m_BestTable->setRowCount(count);
+    for (int r = 0; r < count; ++r) {
+        const TBestLine& row = rows[static_cast<size_t>(r)];
+        const TPvLine& line = row.Line;
+        const QString cells[bestCount] = {QString::number(line.MultiPv),
+            QString::number(line.Depth == 64 ? 0 : line.Depth), QString::fromStdString(ScoreText(line)),
+            QString::fromStdString(MoverScoreText(row)), QString::fromStdString(TimeText(line)), NodesText(line.Nodes),
+            QString::fromStdString(GbkToUtf8(line.Variation)).trimmed()};
+        for (int c = 0; c < bestCount; ++c) {
+            QTableWidgetItem* item = m_BestTable->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                item->setTextAlignment(c == bestLine ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+                m_BestTable->setItem(r, c, item);
+            }
+            item->setText(cells[c]); // an unchanged text changes nothing
+        }
+        m_BestTable->item(r, bestLine)->setToolTip(m_BestTable->item(r, bestLine)->text());
+    }
+}
+
+void TSearchLinePanel::ShowExcluded(const QStringList& moves)
+{
+    m_Excluded->setText(moves.isEmpty() ? QString() : QStringLiteral("已排除: ") + moves.join(QStringLiteral("  ")));
+    m_Excluded->setVisible(!moves.isEmpty());
+    m_ClearExcluded->setVisible(!moves.isEmpty());
+    m_ClearExcludedAction->setEnabled(!moves.isEmpty());
+}
+
+void TSearchLinePanel::SetLineCount(int count)
+{
+    const QSignalBlocker quiet(m_LineCount);
+    m_LineCount->setValue(count);
+}
+
+void TSearchLinePanel::SetSeveralLinesAvailable(bool available)
+{
+    m_LineCount->setEnabled(available);
+    m_LineCount->setToolTip(available ? QStringLiteral("分析时引擎给出的最佳线路条数（MultiPV）")
+                                      : QStringLiteral("当前引擎只给出一条线路（没有 MultiPV 参数）"));
+}
+
+QString TSearchLinePanel::BestLinesText() const
+{
+    QStringList rows;
+    for (int r = 0; r < m_BestTable->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < bestCount; ++c)
+            cells << (m_BestTable->item(r, c) ? m_BestTable->item(r, c)->text() : QString());
+        rows << cells.join(QLatin1Char('\t'));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+void TSearchLinePanel::PrepareBestMenu(int row)
+{
+    m_MenuRow = row;
+    const bool line = row >= 0 && row < static_cast<int>(m_Best.size());
+    const bool moves = line && !m_Best[static_cast<size_t>(row)].Line.Moves.empty();
+    QString text = QStringLiteral("排除此着");
+    if (moves) {
+        const std::string chinese = GbkToUtf8(m_Best[static_cast<size_t>(row)].Line.Variation);
+        text += QStringLiteral("（%1）").arg(QString::fromStdString(chinese.substr(0, chinese.find(' '))));
+    }
+    m_Exclude->setText(text);
+    m_Exclude->setEnabled(moves && m_ExcludeAllowed);
+    m_CopyBest->setEnabled(!m_Best.empty());
+}
+
 void TSearchLinePanel::Clear()
 {
     m_Table->setRowCount(0);
     m_Rows.clear();
+    ShowBestLines({});
 }
 
 void TSearchLinePanel::AddLine(TGameMode mode, const TPvLine& line, const QString& fen)

@@ -3,6 +3,7 @@
 #include "control/CommandStates.h"
 
 #include "rules/ccPosition.h"
+#include "search/BestLines.h"
 #include "search/PvLines.h"
 
 #include <QDockWidget>
@@ -10,15 +11,21 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QListWidget;
 class QMenu;
+class QSpinBox;
 class QTableWidget;
+class QToolButton;
 class TccBoard;
 class TccResource;
 
-// "思考细节": the engine's search lines, newest on top. Its popup menu copies
-// the chosen rows or all rows to the clipboard; a double click on a row asks
-// for that line to be replayed (LineChosen).
+// "思考细节": on top the engine's best lines, one row per rank updated in place,
+// with the number of lines to ask for and the moves left out of the analysis;
+// below them every search line, newest on top. The popup menus copy rows to
+// the clipboard, and the best lines' one leaves a line's first move out of
+// the analysis (ExcludeRequested); a double click on a row asks for that line
+// to be replayed (LineChosen).
 class TSearchLinePanel : public QDockWidget {
     Q_OBJECT
 public:
@@ -42,10 +49,50 @@ public:
     QAction* CopySelectedAction() const { return m_CopySelected; }
     QAction* CopyAllAction() const { return m_CopyAll; }
 
+    // The best lines, in rank order: the rows are filled in place.
+    void ShowBestLines(const std::vector<TBestLine>& rows);
+    // The moves left out of the analysis, as the user reads them; none hides the row.
+    void ShowExcluded(const QStringList& moves);
+    // The number of lines asked for, and whether the engine can give more than one.
+    void SetLineCount(int count);
+    void SetSeveralLinesAvailable(bool available);
+    // Whether a first move can be left out now (the engine analyses).
+    void SetExcludeAllowed(bool allowed) { m_ExcludeAllowed = allowed; }
+    // The best lines' texts as copied: rank, depth, red's score, the mover's,
+    // time, nodes and the line, separated by tabs, rows by line ends.
+    QString BestLinesText() const;
+    // The best lines' popup, enabled as the row at it allows (before it pops up).
+    void PrepareBestMenu(int row);
+
+    QTableWidget* BestTable() const { return m_BestTable; }
+    QSpinBox* LineCountBox() const { return m_LineCount; }
+    QLabel* ExcludedLabel() const { return m_Excluded; }
+    QToolButton* ClearExcludedButton() const { return m_ClearExcluded; }
+    QAction* ExcludeAction() const { return m_Exclude; }
+    QAction* ClearExcludedAction() const { return m_ClearExcludedAction; }
+    QAction* CopyBestAction() const { return m_CopyBest; }
+
 signals:
     void LineChosen(const TPvLine& line, const QString& fen);
+    void LineCountChanged(int count);
+    // Leave the first move of a best line out of the analysis (its move code).
+    void ExcludeRequested(int move);
+    void ClearExcludedRequested();
 
 private:
+    QWidget* BuildBestLines();
+    std::vector<TBestLine> m_Best;
+    QTableWidget* m_BestTable = nullptr;
+    QSpinBox* m_LineCount = nullptr;
+    QLabel* m_Excluded = nullptr;
+    QToolButton* m_ClearExcluded = nullptr;
+    QMenu* m_BestMenu = nullptr;
+    QAction* m_Exclude = nullptr;
+    QAction* m_ClearExcludedAction = nullptr;
+    QAction* m_CopyBest = nullptr;
+    int m_MenuRow = -1; // the best line the popup was opened on
+    bool m_ExcludeAllowed = false;
+
     // The line behind each row, in the table's order (newest first).
     struct TRow {
         TPvLine Line;

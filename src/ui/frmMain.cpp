@@ -7,6 +7,7 @@
 #include "ui/BookPanel.h"
 #include "ui/ClockPanel.h"
 #include "ui/DebugConsole.h"
+#include "ui/EngineDesk.h"
 #include "ui/FileCommands.h"
 #include "ui/LinkView.h"
 #include "ui/Looks.h"
@@ -131,6 +132,7 @@ void TfrmMain::BuildCommands()
         {actPlaySound, [this](bool on) { m_View->SetPlaySound(on); }},
         {actViewTimer, [this](bool on) { m_ClockPanel->setVisible(on); }},
         {actAlwaysOnTop, [this](bool on) { m_View->SetAlwaysOnTop(on); }},
+        {actShowArrows, [this](bool on) { m_EngineDesk->ShowArrows(on); }},
         {actAiRed, [this](bool) { RoleButton(actAiRed); }},
         {actAiBlack, [this](bool) { RoleButton(actAiBlack); }},
         {actAnalyzeMode, [this](bool) { RoleButton(actAnalyzeMode); }},
@@ -166,6 +168,13 @@ void TfrmMain::BuildCommands()
         {actPonder, [&c](bool on) { c.SetPonder(on); }},
         {actOwnBook, [&c](bool on) { c.SetOwnBook(on); }},
         {actAutoBook, [&c](bool on) { c.SetBookAuto(on); }},
+        {actEngineList, [this](bool) { m_EngineDesk->ManageEngines(); }},
+        {actEngineOptions, [this](bool) { m_EngineDesk->EditOptions(); }},
+        {actRestartEngine,
+            [this](bool) {
+                m_StatusPanel->setText(UiText(txtEngineStarting));
+                m_EngineDesk->Restart();
+            }},
         {actConnectRedFirst, [&l](bool) { l.Connect(0); }},
         {actConnectBlackFirst, [&l](bool) { l.Connect(1); }},
         {actDisconnect, [&l](bool) { l.Disconnect(); }},
@@ -220,6 +229,8 @@ void TfrmMain::BuildPanels()
     m_ReplayPanel = new TPvReplayPanel(m_Resource, this);
     addDockWidget(Qt::RightDockWidgetArea, m_ReplayPanel);
     connect(m_LinesPanel, &TSearchLinePanel::LineChosen, m_ReplayPanel, &TPvReplayPanel::ShowLine);
+    m_EngineDesk = new TEngineDesk(
+        m_Controller, *m_LinesPanel, *m_Board, *m_Prompt, m_ProgramFolder.toStdString(), this);
 
     // The clock is a small window of its own over the desktop, shown on demand.
     m_ClockPanel = new TClockPanel(m_Controller.Clocks(), m_Prompt, this);
@@ -286,6 +297,15 @@ void TfrmMain::ConnectController()
             m_Resource->PlayWave(id);
     });
     connect(c, &TGameController::EngineStartFinished, this, &TfrmMain::EngineStarted);
+    // A switched or restarted engine: said in the status bar, a failure in a box.
+    connect(c, &TGameController::EngineSwitched, this, [this](bool ok, const QString& message) {
+        m_StatusPanel->setText(message);
+        if (!ok)
+            m_Prompt->Error(UiText(txtHint), message);
+        else
+            m_Controller.SetPonder(Action(actPonder)->isChecked());
+        ShowCommands();
+    });
     // A linked game shows the engine's side at the bottom; a game from a position, its side to move.
     connect(c, &TGameController::BoardTurnRequested, m_View, &TViewSettings::SetReversed);
     // An engine that ends while it starts is a failed start, told once as such.
@@ -302,6 +322,7 @@ void TfrmMain::ConnectController()
 void TfrmMain::StartEngine()
 {
     m_StatusPanel->setText(UiText(txtEngineStarting));
+    m_EngineDesk->LoadEngines(m_Settings);
     m_Controller.StartEngineAsync(m_Settings, m_ProgramFolder);
 }
 
@@ -426,6 +447,10 @@ void TfrmMain::ShowCommands()
     const TCommandStates& c = m_Controller.Commands();
     ShowCommandStates(m_Actions, c, m_Files->ClipboardHasText());
     m_LinkView->ShowCommands(c);
+    // The engine's commands: its options while it runs, a restart once it has started or ended.
+    const bool up = m_Controller.Engine() && !m_Controller.EngineStarting() && !m_Controller.Engine()->Ended();
+    Action(actEngineOptions)->setEnabled(up);
+    Action(actRestartEngine)->setEnabled(m_Controller.Engine() && !m_Controller.EngineStarting());
 }
 
 void TfrmMain::ShowMode(TGameMode mode)

@@ -21,6 +21,7 @@ class QMenu;
 class QToolBar;
 class TBoardPanel;
 class TBookDesk;
+class TEngineDesk;
 class TBookPanel;
 class TClockPanel;
 class TDebugConsole;
@@ -90,6 +91,7 @@ public:
     TBookPanel* BookPanel() const { return m_BookPanel; }
     TDebugConsole* DebugConsole() const { return m_Console; }
     TFileCommands& Files() const { return *m_Files; }
+    TEngineDesk& EngineDesk() const { return *m_EngineDesk; }
     // The toolbars in the order of ToolBarLayout().
     const std::vector<QToolBar*>& ToolBars() const { return m_Bars.ToolBars; }
     // The toolbar button "开局库类型": the caption of the book of the last lookup.
@@ -168,6 +170,7 @@ private:
     QAction* m_BookCaption = nullptr;
     TViewSettings* m_View = nullptr;
     TBookDesk* m_BookDesk = nullptr;
+    TEngineDesk* m_EngineDesk = nullptr;
     TFileCommands* m_Files = nullptr;
     TLinkView* m_LinkView = nullptr;
     bool m_EngineUp = false; // the engine has started; its end is worth telling from then on

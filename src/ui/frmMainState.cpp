@@ -3,6 +3,7 @@
 #include "board/ccBoard.h"
 #include "control/LinkSession.h"
 #include "ui/ClockPanel.h"
+#include "ui/EngineDesk.h"
 #include "ui/SearchLinePanel.h"
 #include "ui/ViewSettings.h"
 #include "ui/frmMain.h"
@@ -80,6 +81,9 @@ void TfrmMain::ApplyState(const TWindowState& state)
     m_Controller.SetBookAuto(state.BookAuto);
     Action(actAddVariations)->setChecked(state.AddVariations);
     m_Controller.SetBranchMoves(state.AddVariations);
+    Action(actShowArrows)->setChecked(state.ShowArrows);
+    m_EngineDesk->ShowArrows(state.ShowArrows);
+    m_EngineDesk->SetLineCount(state.LineCount);
     m_View->SetPlaySound(state.MoveSound);
     m_View->SetAlwaysOnTop(state.AlwaysOnTop);
     if (TLinkSession* link = Link())
@@ -117,6 +121,8 @@ TWindowState TfrmMain::State() const
     state.OwnBook = Action(actOwnBook)->isChecked();
     state.BookAuto = Action(actAutoBook)->isChecked();
     state.AddVariations = Action(actAddVariations)->isChecked();
+    state.ShowArrows = Action(actShowArrows)->isChecked();
+    state.LineCount = m_EngineDesk->LineCount();
     state.Level = m_Level;
     if (const TLinkSession* link = Link())
         state.Link = link->Settings();

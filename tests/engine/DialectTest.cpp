@@ -33,6 +33,8 @@ TEST(Dialect, OutgoingLines)
         {TEngineDialect::Ucci, "uci", "ucci"},
         {TEngineDialect::Ucci, "setoption name UCI_Variant value xiangqi", "setoption UCI_Variant xiangqi"},
         {TEngineDialect::Ucci, "setoption name Hash Size value ", "setoption Hash Size "},
+        {TEngineDialect::Ucci, "setoption name Clear_Hash", "setoption Clear_Hash"},
+        {TEngineDialect::Uci, "setoption name Clear Hash", "setoption name Clear Hash"},
         {TEngineDialect::Ucci, "go movetime 3000", "go movetime 3000"},
         {TEngineDialect::Ucci, "stop", "stop"},
     };

@@ -505,3 +505,22 @@ TEST(Driver, UcciEnginesAreToldTheMovesLeftOut)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Driver, AButtonGoesOutWhenTheEngineIsIdleAndReady)
+{
+    TDriverRig rig;
+    rig.Handshake();
+    rig.Driver.Go(kStart, "go infinite");
+    rig.Driver.PressButton("Clear Hash");
+    EXPECT_EQ(rig.Count("setoption name Clear Hash"), 0) << "not during a search";
+    rig.Say("bestmove h2e2");
+    EXPECT_EQ(rig.Sent, (TLines {"uci", kStart, "go infinite", "setoption name Clear Hash", "isready"}));
+    rig.Say("readyok");
+    rig.Driver.PressButton("Clear Hash");
+    EXPECT_EQ(rig.Count("setoption name Clear Hash"), 2) << "at once when idle";
+    EXPECT_FALSE(rig.Driver.FReady()) << "and acknowledged";
+}
+
+} // namespace

@@ -66,12 +66,12 @@ TEST(Actions, TheMenusInTheirOrder)
             {"mnuView", "查看(&V)",
                 "窗口[开局库信息 思考细节 棋谱信息] 棋子[大棋子 中棋子 小棋子] 样式[Office样式 XP样式 标准样式] "
                 "背景[背景1 背景2 背景3 背景4] 工具栏[常用工具栏 棋谱工具栏 连线工具栏] | 翻转棋盘 落子声 显示时钟 "
-                "总在最上面"},
+                "总在最上面 显示引擎箭头"},
             {"mnuGame", "游戏(&G)",
                 "电脑红方 电脑黑方 分析模式 | 立即出招 悔棋 | 编辑局面 复制局面 粘贴局面 复制棋谱 粘贴棋谱 | "
                 "开始局面 后退五步 后退一步 到某一步 前进一步 前进五步 结束局面 | 走子添加变着 提升为主变 删除变着 "
                 "删除后续着法 | 自动演示"},
-            {"mnuEngine", "引擎(&E)", "水平 | 后台思考 开局库 自动开局库"},
+            {"mnuEngine", "引擎(&E)", "水平 | 后台思考 开局库 自动开局库 | 引擎管理… 引擎参数… 重启引擎"},
             {"mnuConnect", "连线(&C)",
                 "连接[轮到红方走棋 轮到黑方走棋] 断开 | 模式[自动模式 人机模式] 自动刷新 同步棋盘 自动打擂 | "
                 "扫描频率[2次/秒 5次/秒 10次/秒 20次/秒] 走子延时[无 0.5秒 1秒 2秒] 走子方式[YT QQ BF] 方案管理"},
@@ -187,7 +187,7 @@ TEST(Actions, CommandsThatStayPressedAndTheirHints)
         actViewTimer, actAlwaysOnTop, actAiRed, actAiBlack, actAnalyzeMode, actDemo, actPonder, actOwnBook,
         actViewConnectToolbar, actAutoBook, actAutoMode, actManualMode, actAutoRefresh, actAutoArena, actScan2,
         actScan5, actScan10, actScan20, actDelayNone, actDelayHalf, actDelayOne, actDelayTwo, actMoveTypeYT,
-        actMoveTypeQQ, actMoveTypeBF, actAddVariations};
+        actMoveTypeQQ, actMoveTypeBF, actAddVariations, actShowArrows};
     for (const TActionInfo& info : ActionTable())
         EXPECT_EQ(info.Checkable, pressable.count(info.Id) == 1) << info.Caption;
     const std::map<TActionId, std::string> hints = {
@@ -198,6 +198,10 @@ TEST(Actions, CommandsThatStayPressedAndTheirHints)
         {actPromoteLine, "当前所走的这一路变着成为主线"},
         {actDeleteVariation, "删除当前着法所在的变着"},
         {actDeleteAfter, "删除当前着法之后的全部着法和变着"},
+        {actShowArrows, "在棋盘上用箭头标出引擎各条线路的第一着"},
+        {actEngineList, "添加、修改和选择对弈与分析所用的引擎"},
+        {actEngineOptions, "设置当前引擎的参数"},
+        {actRestartEngine, "重新启动当前引擎，棋局从当前局面继续"},
     };
     for (const TActionInfo& info : ActionTable()) {
         const auto hint = hints.find(info.Id);
