@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -263,6 +264,12 @@ void TGameController::MyEngineOutput(const TEngineBatch& batch)
 {
     emit EngineOutput(batch);
     m_Search.EngineOutput(batch);
+    // The handshake has told what the engine can do (several lines, its options).
+    if (std::any_of(batch.Lines.begin(), batch.Lines.end(),
+            [](const TEngineLine& l) { return l.Kind == TEngineLineKind::UciOk; })) {
+        ShowCommands();
+        emit BestLinesChanged();
+    }
     if (m_PendingLinkedGame && m_Engine && !m_Engine->FThinking())
         StartPendingLinkedGame();
 }

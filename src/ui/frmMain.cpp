@@ -203,6 +203,7 @@ void TfrmMain::BuildCommands()
         connect(Action(id), &QAction::triggered, this, handler);
     Action(actOwnBook)->setChecked(true);
     m_Controller.SetOwnBook(true);
+    Action(actShowArrows)->setChecked(true); // the desk shows them from the start
 }
 
 void TfrmMain::BuildPanels()

@@ -13,7 +13,10 @@
 #include "rules/ccSquares.h"
 #include "ui/BookPanel.h"
 #include "ui/ClockPanel.h"
+#include "engine/EngineOptionSpec.h"
+#include "settings/EngineList.h"
 #include "ui/Dialogs.h"
+#include "ui/EngineDesk.h"
 #include "ui/Looks.h"
 #include "ui/MakeBookDialog.h"
 #include "ui/Prompt.h"
@@ -25,6 +28,9 @@
 #include "FakeOpponent.h"
 
 #include <QClipboard>
+#include <QLabel>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -134,6 +140,27 @@ public:
         return Answer;
     }
     void About(const QString& text) override { Abouts << text; }
+    // "引擎管理" and "引擎参数" run the test's answers on what they are given.
+    bool ManageEngines(TEngineList& list, const QString&) override
+    {
+        if (Answer && EnginesAnswer)
+            EnginesAnswer(list);
+        return Answer;
+    }
+    bool EditEngineOptions(const QString&, const std::vector<TEngineOptionSpec>& specs,
+        std::vector<std::pair<std::string, std::string>>& values, std::vector<std::string>& pressed) override
+    {
+        OptionsOffered = specs;
+        if (Answer) {
+            values = OptionsAnswer;
+            pressed = ButtonsAnswer;
+        }
+        return Answer;
+    }
+    std::function<void(TEngineList&)> EnginesAnswer;
+    std::vector<TEngineOptionSpec> OptionsOffered;
+    std::vector<std::pair<std::string, std::string>> OptionsAnswer;
+    std::vector<std::string> ButtonsAnswer;
     QStringList Errors, ErrorTitles, Infos, InfoTitles, Questions, Abouts;
     std::vector<std::pair<std::string, bool>> PositionsAsked;
     std::string PositionAnswer;
@@ -1528,6 +1555,113 @@ TEST_F(MainWindowLinked, ManualModeFollowsWithAutoRefreshAndOnRequest)
     EXPECT_TRUE(WaitUntil([&] { return c.Game().LastIndex() == 2; }));
     EXPECT_EQ(c.Game().GetFen(), Link().Connector().LinkPosition().GetFen());
     EXPECT_TRUE(Screen.Clicks.empty()) << "nothing is played into the other program";
+}
+
+} // namespace
+
+namespace {
+
+// The first moves of the best-lines table.
+QStringList FirstMoves(const TGameController& c)
+{
+    QStringList moves;
+    for (const TBestLine& row : c.BestLines().Rows())
+        moves << (row.Line.Moves.empty() ? QString() : QString::fromStdString(row.Line.Moves.front()));
+    return moves;
+}
+
+TEST_F(MainWindow, AnalysisShowsSeveralLinesWithArrowsAndLeavesAMoveOut)
+{
+    TGameController& c = Form->Controller();
+    TSearchLinePanel* panel = Form->SearchLinePanel();
+    ASSERT_TRUE(WaitUntil([&] { return panel->LineCountBox()->isEnabled(); })) << "vantor can give several lines";
+    panel->LineCountBox()->setValue(3);
+    Form->Action(actAnalyzeMode)->trigger();
+    ASSERT_EQ(c.Mode(), TGameMode::Analyzing);
+    auto deepLines = [&](int count) {
+        const auto& rows = c.BestLines().Rows();
+        return static_cast<int>(rows.size()) == count && rows.back().Line.Depth >= 5 && !rows.back().Line.Moves.empty();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return deepLines(3); }, 30000));
+    const QStringList first = FirstMoves(c);
+    EXPECT_EQ(QSet<QString>(first.begin(), first.end()).size(), 3) << first.join(' ').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return panel->BestTable()->rowCount() == 3; }));
+    // The arrows: one per line, the best one strongest.
+    const std::vector<TBoardArrow>& arrows = Form->ccBoard()->Arrows();
+    ASSERT_EQ(arrows.size(), 3u);
+    EXPECT_EQ(arrows[0].Strength, 100);
+    EXPECT_EQ(arrows[0].From, SrcOf(TccPosition::IccsToMove(first[0].toStdString())));
+
+    // 排除此着 on the best line: analysed again without it.
+    panel->PrepareBestMenu(0);
+    ASSERT_TRUE(panel->ExcludeAction()->isEnabled());
+    panel->ExcludeAction()->trigger();
+    ASSERT_EQ(c.Excluded().size(), 1u);
+    EXPECT_FALSE(panel->ExcludedLabel()->isHidden());
+    ASSERT_TRUE(WaitUntil([&] { return deepLines(3); }, 30000));
+    EXPECT_FALSE(FirstMoves(c).contains(first[0])) << FirstMoves(c).join(' ').toStdString();
+    panel->ClearExcludedButton()->click();
+    EXPECT_TRUE(c.Excluded().empty());
+    EXPECT_TRUE(panel->ExcludedLabel()->isHidden());
+
+    // The arrows' switch; lines of another position draw none.
+    Form->Action(actShowArrows)->trigger();
+    EXPECT_FALSE(Form->ccBoard()->ArrowsVisible());
+    EXPECT_TRUE(Form->ccBoard()->Arrows().empty());
+    Form->Action(actShowArrows)->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return !Form->ccBoard()->Arrows().empty(); }, 30000));
+    Form->Action(actAnalyzeMode)->trigger(); // released
+    EXPECT_EQ(c.Mode(), TGameMode::Idle);
+    const TWindowState state = Form->State();
+    EXPECT_EQ(state.LineCount, 3);
+    EXPECT_TRUE(state.ShowArrows);
+}
+
+TEST_F(MainWindow, EnginesAreListedTheirOptionsSetAndARestartedEnginePlaysOn)
+{
+    TGameController& c = Form->Controller();
+    QStringList sent;
+    QObject::connect(&c, &TGameController::EngineSent, [&](const QString& l) { sent << l; });
+    ASSERT_EQ(c.RunningEngine(), "vantor");
+    ASSERT_TRUE(WaitUntil([&] { return c.Engine()->FUciOk(); }));
+
+    // 引擎参数: vantor's own options are offered; a value set is sent and kept.
+    Prompt.OptionsAnswer = {{"Hash", "32"}};
+    Form->Action(actEngineOptions)->trigger();
+    std::vector<std::string> offered;
+    for (const TEngineOptionSpec& spec : Prompt.OptionsOffered)
+        offered.push_back(spec.Name);
+    EXPECT_TRUE(std::find(offered.begin(), offered.end(), "Hash") != offered.end());
+    EXPECT_TRUE(std::find(offered.begin(), offered.end(), "Threads") != offered.end());
+    ASSERT_TRUE(WaitUntil([&] { return sent.contains("setoption name Hash value 32"); }));
+    EXPECT_EQ(Form->EngineDesk().Engines().Entries.front().Option("Hash"), "32");
+
+    // 引擎管理: a second engine for analysis, kept in the program folder.
+    ASSERT_TRUE(QFile::copy(Folder.filePath("vantor"), Folder.filePath("analyst")));
+    Prompt.EnginesAnswer = [](TEngineList& list) {
+        list.Entries.push_back({"analyst", "analyst", "vantor", {{"Threads", "1"}}});
+        list.AnalysisEngine = "analyst";
+    };
+    Form->Action(actEngineList)->trigger();
+    const TEngineList kept = LoadEngineList(EngineListFile(ProgramFolder().toStdString()), TEngineSettings {});
+    ASSERT_EQ(kept.Entries.size(), 2u);
+    EXPECT_EQ(kept.AnalysisEngine, "analyst");
+    EXPECT_EQ(kept.Entries[0].Option("Hash"), "32");
+    Form->Action(actAnalyzeMode)->trigger();
+    EXPECT_EQ(c.RunningEngine(), "analyst");
+    ASSERT_TRUE(WaitUntil([&] { return c.Mode() == TGameMode::Analyzing; }, 30000));
+    Form->Action(actAnalyzeMode)->trigger(); // released
+
+    // 重启引擎 while the engine plays black: it answers from the shown position.
+    c.SetEngineRole(TEngineRole::Black);
+    EXPECT_EQ(c.RunningEngine(), "vantor") << "the engine for play took over";
+    ASSERT_TRUE(WaitUntil([&] { return !c.EngineStarting(); }, 30000));
+    const qint64 before = c.Engine()->ProcessId();
+    PlayByClicks(TccPosition::IccsToMove("h2e2"));
+    Form->Action(actRestartEngine)->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return c.Game().LastIndex() == 2; }, 30000));
+    EXPECT_NE(c.Engine()->ProcessId(), before);
+    EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join('|').toStdString();
 }
 
 } // namespace

@@ -9,7 +9,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QListWidget>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 
@@ -180,6 +183,106 @@ TEST(PvReplayPanel, ShowsTheLineAndTheBoardAfterTheChosenMove)
     EXPECT_EQ(moves->rowCount(), 3);
     panel.SetReverse(true);
     EXPECT_TRUE(panel.Board()->Reverse());
+}
+
+} // namespace
+
+namespace {
+
+TBestLine Best(int rank, int depth, int64_t red, const char* variation, std::vector<std::string> moves,
+    bool redToMove = true, std::optional<uint64_t> nodes = std::nullopt)
+{
+    TBestLine row;
+    row.Line = Line(depth, Cp(red), 2340, variation, std::move(moves));
+    row.Line.MultiPv = rank;
+    row.Line.Nodes = nodes;
+    row.Fen = redToMove ? TccPosition::StartFen : "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR b";
+    row.RedToMove = redToMove;
+    return row;
+}
+
+TEST(SearchLinePanel, BestLinesAreRowsFilledInPlace)
+{
+    TSearchLinePanel panel;
+    const QTableWidget* best = panel.BestTable();
+    panel.ShowBestLines({Best(1, 9, 40, "炮二平五 马８进７ ", {"h2e2", "h9g7"}, true, 8500),
+        Best(2, 9, 25, "马二进三 ", {"h0g2"}, true, 1234567), Best(3, 8, -10, "兵七进一 ", {"c3c4"}, true, 45600000)});
+    ASSERT_EQ(best->rowCount(), 3);
+    EXPECT_EQ(RowCells(best, 0), (QStringList {"1", "9", "40", "40", "2.34", "8500", "炮二平五 马８进７"}));
+    EXPECT_EQ(RowCells(best, 1), (QStringList {"2", "9", "25", "25", "2.34", "1234K", "马二进三"}));
+    EXPECT_EQ(RowCells(best, 2), (QStringList {"3", "8", "-10", "-10", "2.34", "45.6M", "兵七进一"}));
+    const QTableWidgetItem* first = best->item(0, 6);
+
+    // A deeper first line: the same row, new texts; fewer lines: rows go.
+    panel.ShowBestLines({Best(1, 10, 55, "炮二平五 ", {"h2e2"})});
+    ASSERT_EQ(best->rowCount(), 1);
+    EXPECT_EQ(best->item(0, 6), first) << "updated in place";
+    EXPECT_EQ(RowCells(best, 0).mid(0, 3), (QStringList {"1", "10", "55"}));
+
+    // Black to move: the mover's score is black's.
+    panel.ShowBestLines({Best(1, 7, -30, "马８进７ ", {"h9g7"}, false)});
+    EXPECT_EQ(RowCells(best, 0).mid(2, 2), (QStringList {"-30", "30"}));
+    EXPECT_EQ(panel.Table()->rowCount(), 0) << "the detail table is another";
+    panel.Clear();
+    EXPECT_EQ(best->rowCount(), 0);
+}
+
+TEST(SearchLinePanel, ExcludingALinesFirstMoveAndClearingAgain)
+{
+    TSearchLinePanel panel;
+    QSignalSpy exclude(&panel, &TSearchLinePanel::ExcludeRequested);
+    QSignalSpy clear(&panel, &TSearchLinePanel::ClearExcludedRequested);
+    panel.ShowBestLines({Best(1, 9, 40, "炮二平五 马８进７ ", {"h2e2", "h9g7"}), Best(2, 9, 25, "", {})});
+
+    panel.PrepareBestMenu(0);
+    EXPECT_FALSE(panel.ExcludeAction()->isEnabled()) << "only while the engine analyses";
+    panel.SetExcludeAllowed(true);
+    panel.PrepareBestMenu(0);
+    EXPECT_EQ(panel.ExcludeAction()->text(), "排除此着（炮二平五）");
+    ASSERT_TRUE(panel.ExcludeAction()->isEnabled());
+    panel.ExcludeAction()->trigger();
+    ASSERT_EQ(exclude.count(), 1);
+    EXPECT_EQ(exclude.at(0).at(0).toInt(), TccPosition::IccsToMove("h2e2"));
+    panel.PrepareBestMenu(1);
+    EXPECT_FALSE(panel.ExcludeAction()->isEnabled()) << "a line without moves has no first move";
+    panel.PrepareBestMenu(-1);
+    EXPECT_FALSE(panel.ExcludeAction()->isEnabled()) << "no line under the pointer";
+
+    EXPECT_TRUE(panel.ExcludedLabel()->isHidden());
+    EXPECT_FALSE(panel.ClearExcludedAction()->isEnabled());
+    panel.ShowExcluded({"炮二平五", "马二进三"});
+    EXPECT_FALSE(panel.ExcludedLabel()->isHidden());
+    EXPECT_EQ(panel.ExcludedLabel()->text(), "已排除: 炮二平五  马二进三");
+    panel.ClearExcludedButton()->click();
+    panel.ClearExcludedAction()->trigger();
+    EXPECT_EQ(clear.count(), 2);
+}
+
+TEST(SearchLinePanel, TheNumberOfLinesIsAskedForAndOffOnlyForAnEngineThatCannot)
+{
+    TSearchLinePanel panel;
+    QSignalSpy changed(&panel, &TSearchLinePanel::LineCountChanged);
+    panel.SetLineCount(3);
+    EXPECT_EQ(panel.LineCountBox()->value(), 3);
+    EXPECT_EQ(changed.count(), 0) << "showing the setting is no request";
+    panel.LineCountBox()->setValue(5);
+    panel.LineCountBox()->setValue(9);
+    ASSERT_EQ(changed.count(), 1) << "five at most";
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 5);
+    panel.SetSeveralLinesAvailable(false);
+    EXPECT_FALSE(panel.LineCountBox()->isEnabled());
+    panel.SetSeveralLinesAvailable(true);
+    EXPECT_TRUE(panel.LineCountBox()->isEnabled());
+}
+
+TEST(SearchLinePanel, BestLinesAreCopiedAsText)
+{
+    TSearchLinePanel panel;
+    panel.ShowBestLines({Best(1, 9, 40, "炮二平五 ", {"h2e2"}), Best(2, 9, 25, "马二进三 ", {"h0g2"})});
+    EXPECT_EQ(panel.BestLinesText(), "1\t9\t40\t40\t2.34\t\t炮二平五\n2\t9\t25\t25\t2.34\t\t马二进三");
+    panel.PrepareBestMenu(0);
+    panel.CopyBestAction()->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), panel.BestLinesText());
 }
 
 } // namespace
