@@ -124,6 +124,9 @@ TSearchLinePanel::TSearchLinePanel(QWidget* parent)
     m_Table->setColumnWidth(colTime, 60);
     m_Table->setItemDelegateForColumn(colVariation, new TMoveWrapDelegate(m_Table));
     m_Table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Row numbers of up to five digits from the start: a header that widened
+    // as rows come would make every row's height be measured again.
+    m_Table->verticalHeader()->setMinimumWidth(m_Table->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 10);
     (new TVariationFit(m_Table))->Fit();
     m_Table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_Table, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ChooseRow(row); });
