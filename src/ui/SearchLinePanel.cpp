@@ -162,7 +162,10 @@ QWidget* TSearchLinePanel::BuildBestLines()
     m_LineCount->setRange(1, TBestLines::kMaxCount);
     m_LineCount->setToolTip(QStringLiteral("分析时引擎给出的最佳线路条数（MultiPV）"));
     countLabel->setBuddy(m_LineCount);
-    connect(m_LineCount, &QSpinBox::valueChanged, this, &TSearchLinePanel::LineCountChanged);
+    connect(m_LineCount, &QSpinBox::valueChanged, this, [this](int count) {
+        FitBestTable(count);
+        emit LineCountChanged(count);
+    });
     m_Excluded = new QLabel;
     m_Excluded->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_ClearExcluded = new QToolButton;
@@ -172,8 +175,9 @@ QWidget* TSearchLinePanel::BuildBestLines()
     bar->addWidget(countLabel);
     bar->addWidget(m_LineCount);
     bar->addSpacing(12);
-    bar->addWidget(m_Excluded, 1);
+    bar->addWidget(m_Excluded);
     bar->addWidget(m_ClearExcluded);
+    bar->addStretch(1);
     column->addLayout(bar);
 
     m_BestTable = new QTableWidget(0, bestCount);
@@ -192,12 +196,9 @@ QWidget* TSearchLinePanel::BuildBestLines()
     const int widths[] = {40, 40, 62, 62, 56, 60};
     for (int c = 0; c < bestLine; ++c)
         m_BestTable->setColumnWidth(c, widths[c]);
-    const int rowHeight = m_BestTable->fontMetrics().height() + 6;
-    m_BestTable->verticalHeader()->setDefaultSectionSize(rowHeight);
+    m_BestTable->verticalHeader()->setDefaultSectionSize(m_BestTable->fontMetrics().height() + 6);
     m_BestTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Room for every line there can be, and no more.
-    m_BestTable->setFixedHeight(m_BestTable->horizontalHeader()->sizeHint().height()
-        + rowHeight * TBestLines::kMaxCount + 2 * m_BestTable->frameWidth());
+    FitBestTable(1);
     m_BestTable->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_BestTable, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (row >= 0 && row < static_cast<int>(m_Best.size()))
@@ -260,10 +261,18 @@ void TSearchLinePanel::ShowExcluded(const QStringList& moves)
     m_ClearExcludedAction->setEnabled(!moves.isEmpty());
 }
 
+void TSearchLinePanel::FitBestTable(int count)
+{
+    // Room for the lines asked for, and no more: the detail table keeps the rest.
+    m_BestTable->setFixedHeight(m_BestTable->horizontalHeader()->sizeHint().height()
+        + m_BestTable->verticalHeader()->defaultSectionSize() * std::max(1, count) + 2 * m_BestTable->frameWidth());
+}
+
 void TSearchLinePanel::SetLineCount(int count)
 {
     const QSignalBlocker quiet(m_LineCount);
     m_LineCount->setValue(count);
+    FitBestTable(m_LineCount->value());
 }
 
 void TSearchLinePanel::SetSeveralLinesAvailable(bool available)

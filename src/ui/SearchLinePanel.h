@@ -81,6 +81,7 @@ signals:
 
 private:
     QWidget* BuildBestLines();
+    void FitBestTable(int count);
     std::vector<TBestLine> m_Best;
     QTableWidget* m_BestTable = nullptr;
     QSpinBox* m_LineCount = nullptr;

@@ -8,7 +8,8 @@
 // in the Office look (board-small.png, board-medium.png, board-large.png);
 // last the "查看" menu with its "棋子" submenu open (menu-view.png), the
 // "游戏" menu (menu-game.png) and the "连线" menu with its "扫描频率" open
-// (menu-connect.png). An annotated opening study with nested variations and
+// (menu-connect.png); an analysis with three best lines and their arrows on
+// the board (analysis-lines.png). An annotated opening study with nested variations and
 // comments is opened with the record panel in front, shown at a move with
 // variations (variations.png), saved as WXF and as XQF and each opened
 // again (wxf-reopened.png, xqf-reopened.png).
@@ -22,6 +23,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Prompt.h"
 #include "ui/RecordPanel.h"
+#include "ui/SearchLinePanel.h"
 #include "ui/frmMain.h"
 
 #include <QCheckBox>
@@ -33,6 +35,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <QTemporaryDir>
@@ -166,6 +169,18 @@ int main(int argc, char** argv)
     Wait([] { return false; }, 1500);
     all = Picture(out.filePath(QStringLiteral("analysis.png"))) && all;
     form.Action(actAnalyzeMode)->trigger();
+    // Analysis with three best lines and their arrows, on the medium board.
+    form.Action(actMediumBoard)->trigger();
+    form.SearchLinePanel()->LineCountBox()->setValue(3);
+    form.Action(actAnalyzeMode)->trigger();
+    Wait([&] {
+        const auto& rows = c.BestLines().Rows();
+        return rows.size() == 3 && rows.back().Line.Depth >= 9 && !rows.back().Line.Moves.empty();
+    }, 20000);
+    all = Picture(out.filePath(QStringLiteral("analysis-lines.png"))) && all;
+    form.Action(actAnalyzeMode)->trigger();
+    form.SearchLinePanel()->LineCountBox()->setValue(1);
+    form.Action(actSmallBoard)->trigger();
     // The debug console over the window (F11) with the traffic of a short analysis.
     TDebugConsole* console = form.DebugConsole();
     console->cbShow->setChecked(true);
