@@ -206,8 +206,8 @@ void TccBoard::PaintArrows(QPainter& painter) const
         // The shaft leaves the piece's middle free; the point stops short of
         // the target's middle so that the piece there can still be read.
         const QPointF start = a + u * (pitch * 0.28), tip = b - u * (pitch * 0.14);
-        const QPainterPath outline = ArrowOutline(
-            start, tip, pitch * (0.08 + 0.12 * t), pitch * (0.28 + 0.16 * t), pitch * (0.28 + 0.20 * t));
+        const QPainterPath outline
+            = ArrowOutline(start, tip, pitch * (0.08 + 0.12 * t), pitch * (0.28 + 0.16 * t), pitch * (0.28 + 0.20 * t));
         QColor fill(16, 112, 208);
         fill.setAlphaF(static_cast<float>(0.40 + 0.48 * t));
         QColor edge(8, 56, 120);

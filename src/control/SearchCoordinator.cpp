@@ -1,9 +1,9 @@
 #include "control/SearchCoordinator.h"
 
 #include "engine/EngineLine.h"
-#include "rules/ccMoveGen.h"
 #include "rules/Gbk.h"
 #include "rules/StringTable.h"
+#include "rules/ccMoveGen.h"
 
 #include <algorithm>
 #include <stdexcept>

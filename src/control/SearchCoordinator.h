@@ -5,8 +5,8 @@
 #include "control/GameClocks.h"
 #include "control/GameModel.h"
 #include "engine/EngineLine.h"
-#include "search/EngineLevel.h"
 #include "search/BestLines.h"
+#include "search/EngineLevel.h"
 #include "search/PvLines.h"
 
 #include <functional>

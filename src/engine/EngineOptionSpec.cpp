@@ -28,9 +28,8 @@ std::string Lowered(std::string_view text)
 
 bool SameLetters(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return Lower(x) == Lower(y);
-    });
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 // A word of the line and where it stands, so that a value of several words
@@ -71,10 +70,14 @@ std::optional<TEngineOptionSpec::TType> ReadType(std::string_view word)
         TEngineOptionSpec::TType Type;
     };
     static const TName kTypes[] = {
-        {"spin", TEngineOptionSpec::Spin},     {"check", TEngineOptionSpec::Check},
-        {"combo", TEngineOptionSpec::Combo},   {"string", TEngineOptionSpec::String},
-        {"button", TEngineOptionSpec::Button}, {"filename", TEngineOptionSpec::File},
-        {"file", TEngineOptionSpec::File},     {"path", TEngineOptionSpec::Path},
+        {"spin", TEngineOptionSpec::Spin},
+        {"check", TEngineOptionSpec::Check},
+        {"combo", TEngineOptionSpec::Combo},
+        {"string", TEngineOptionSpec::String},
+        {"button", TEngineOptionSpec::Button},
+        {"filename", TEngineOptionSpec::File},
+        {"file", TEngineOptionSpec::File},
+        {"path", TEngineOptionSpec::Path},
     };
     for (const TName& t : kTypes)
         if (SameLetters(word, t.Word))
@@ -155,8 +158,8 @@ std::optional<TEngineOptionSpec> ParseOptionLine(std::string_view line)
     spec.Type = *type;
     if (spec.Type == TEngineOptionSpec::String)
         spec.Type = StringKind(spec.Name);
-    const bool textual = spec.Type == TEngineOptionSpec::String || spec.Type == TEngineOptionSpec::File ||
-                         spec.Type == TEngineOptionSpec::Path;
+    const bool textual = spec.Type == TEngineOptionSpec::String || spec.Type == TEngineOptionSpec::File
+        || spec.Type == TEngineOptionSpec::Path;
     std::optional<std::string> defaultValue;
     std::optional<long long> min, max;
     size_t at = typeAt + 2;
@@ -206,8 +209,8 @@ bool ValidOptionValue(const TEngineOptionSpec& spec, std::string_view value, std
                 reason = spec.Name + " 必须是整数";
         } else if (!number || *number < spec.Min || *number > spec.Max) {
             if (spec.Min != kNoMin && spec.Max != kNoMax)
-                reason = spec.Name + " 必须是 " + std::to_string(spec.Min) + " 到 " + std::to_string(spec.Max) +
-                         " 之间的整数";
+                reason = spec.Name + " 必须是 " + std::to_string(spec.Min) + " 到 " + std::to_string(spec.Max)
+                    + " 之间的整数";
             else if (spec.Min != kNoMin)
                 reason = spec.Name + " 必须是不小于 " + std::to_string(spec.Min) + " 的整数";
             else if (spec.Max != kNoMax)
@@ -222,8 +225,8 @@ bool ValidOptionValue(const TEngineOptionSpec& spec, std::string_view value, std
             reason = spec.Name + " 只能是 true 或 false";
         break;
     case TEngineOptionSpec::Combo: {
-        const bool listed = std::any_of(spec.Vars.begin(), spec.Vars.end(),
-                                        [&](const std::string& choice) { return SameLetters(choice, value); });
+        const bool listed = std::any_of(
+            spec.Vars.begin(), spec.Vars.end(), [&](const std::string& choice) { return SameLetters(choice, value); });
         if (!listed && !SameLetters(value, spec.Default)) {
             // A long list is cut short: the dialog shows every choice anyway.
             constexpr size_t kShown = 6;
@@ -262,8 +265,8 @@ std::vector<TEngineOptionSpec> ReadOptionSpecs(const std::vector<std::string>& l
 bool SameOptionName(std::string_view a, std::string_view b)
 {
     auto folded = [](char c) { return c == '_' ? ' ' : Lower(c); };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return folded(x) == folded(y); });
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return folded(x) == folded(y); });
 }
 
 const TEngineOptionSpec* FindOption(const std::vector<TEngineOptionSpec>& specs, std::string_view name)

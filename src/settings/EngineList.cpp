@@ -18,8 +18,8 @@ constexpr const char* kOptionPrefix = "Option.";
 std::string Quoted(const std::string& value)
 {
     const bool plain = value.find_first_of("\"\\;#") == std::string::npos
-        && (value.empty() || (value.front() != ' ' && value.back() != ' ' && value.front() != '\t'
-            && value.back() != '\t'));
+        && (value.empty()
+            || (value.front() != ' ' && value.back() != ' ' && value.front() != '\t' && value.back() != '\t'));
     if (plain)
         return value;
     std::string out = "\"";
@@ -34,7 +34,8 @@ std::string Quoted(const std::string& value)
 // Line breaks cannot be kept in an INI line: they never reach the file.
 std::string OneLine(std::string text)
 {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
     return text;
 }
 

@@ -115,8 +115,8 @@ void TEngineDesk::EditOptions()
         return;
     const std::vector<TEngineOptionSpec> specs = ReadOptionSpecs(engine->OptionLines());
     TEngineEntry* entry = m_Engines.Find(m_Controller.RunningEngine());
-    std::vector<std::pair<std::string, std::string>> values = entry ? entry->Options
-                                                                    : std::vector<std::pair<std::string, std::string>>();
+    std::vector<std::pair<std::string, std::string>> values
+        = entry ? entry->Options : std::vector<std::pair<std::string, std::string>>();
     std::vector<std::string> pressed;
     const QString name = QString::fromStdString(
         m_Controller.RunningEngine().empty() ? engine->EngineName().toStdString() : m_Controller.RunningEngine());

@@ -48,9 +48,8 @@ bool SpinInSpinBox(const TEngineOptionSpec& spec)
 
 bool TrueWord(std::string_view value)
 {
-    return value.size() == 4 && std::equal(value.begin(), value.end(), "true", [](char a, char b) {
-               return (a | 0x20) == b;
-           });
+    return value.size() == 4
+        && std::equal(value.begin(), value.end(), "true", [](char a, char b) { return (a | 0x20) == b; });
 }
 
 // The marked look of a field with a bad value.
@@ -58,8 +57,8 @@ const char* const kMarkedStyle = "QLineEdit { border: 1px solid #d0342c; backgro
 
 } // namespace
 
-TEngineOptionsDialog::TEngineOptionsDialog(const QString& engineName, std::vector<TEngineOptionSpec> specs,
-                                           const TValues& current, QWidget* parent)
+TEngineOptionsDialog::TEngineOptionsDialog(
+    const QString& engineName, std::vector<TEngineOptionSpec> specs, const TValues& current, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("引擎参数 - ") + engineName);
@@ -130,10 +129,10 @@ TEngineOptionsDialog::TEngineOptionsDialog(const QString& engineName, std::vecto
 
 bool TEngineOptionsDialog::ManagedByFrontEnd(std::string_view name)
 {
-    static const char* const kManaged[] = {"Ponder", "MultiPV", "UCI_Variant", "Protocol", "UCI_AnalyseMode",
-                                           "UCI_Chess960"};
-    return std::any_of(std::begin(kManaged), std::end(kManaged),
-                       [&](const char* managed) { return SameOptionName(name, managed); });
+    static const char* const kManaged[]
+        = {"Ponder", "MultiPV", "UCI_Variant", "Protocol", "UCI_AnalyseMode", "UCI_Chess960"};
+    return std::any_of(
+        std::begin(kManaged), std::end(kManaged), [&](const char* managed) { return SameOptionName(name, managed); });
 }
 
 void TEngineOptionsDialog::AddRow(QFormLayout* form, TEngineOptionSpec spec)
@@ -148,7 +147,7 @@ void TEngineOptionsDialog::AddRow(QFormLayout* form, TEngineOptionSpec spec)
         if (SpinInSpinBox(s)) {
             auto* box = new QSpinBox;
             box->setRange(static_cast<int>(std::clamp<long long>(s.Min, INT_MIN, INT_MAX)),
-                          static_cast<int>(std::clamp<long long>(s.Max, INT_MIN, INT_MAX)));
+                static_cast<int>(std::clamp<long long>(s.Max, INT_MIN, INT_MAX)));
             box->setAccelerated(true);
             row.Field = box;
             const bool bounded = s.Min != LLONG_MIN && s.Max != LLONG_MAX;
@@ -190,8 +189,8 @@ void TEngineOptionsDialog::AddRow(QFormLayout* form, TEngineOptionSpec spec)
         row.Field = row.Text;
         row.Chooser = new QPushButton(QStringLiteral("…"));
         row.Chooser->setAutoDefault(false);
-        row.Chooser->setToolTip(s.Type == TEngineOptionSpec::File ? QStringLiteral("选择文件")
-                                                                  : QStringLiteral("选择文件夹"));
+        row.Chooser->setToolTip(
+            s.Type == TEngineOptionSpec::File ? QStringLiteral("选择文件") : QStringLiteral("选择文件夹"));
         row.Chooser->setFixedWidth(row.Chooser->fontMetrics().horizontalAdvance(QStringLiteral("…")) * 3 + 12);
         auto* holder = new QWidget;
         auto* line = new QHBoxLayout(holder);
@@ -224,8 +223,7 @@ void TEngineOptionsDialog::AddRow(QFormLayout* form, TEngineOptionSpec spec)
 
     auto* label = new QLabel(Text(s.Name));
     if (s.Type != TEngineOptionSpec::Button)
-        label->setToolTip(QStringLiteral("默认值: ") +
-                          (s.Default.empty() ? QStringLiteral("(空)") : Text(s.Default)));
+        label->setToolTip(QStringLiteral("默认值: ") + (s.Default.empty() ? QStringLiteral("(空)") : Text(s.Default)));
     label->setBuddy(row.Field);
     form->addRow(label, shown ? shown : row.Field);
 }

@@ -34,7 +34,7 @@ public:
     // SameOptionName); an option not listed, or listed with a value it does not
     // take, shows its default.
     TEngineOptionsDialog(const QString& engineName, std::vector<TEngineOptionSpec> specs, const TValues& current,
-                         QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
     // Options the front end sets on its own (pondering, lines of analysis, the
     // variant, the protocol, analysis and Chess960 modes): never offered to

@@ -202,7 +202,8 @@ QWidget* TSearchLinePanel::BuildBestLines()
     m_BestTable->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_BestTable, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         if (row >= 0 && row < static_cast<int>(m_Best.size()))
-            emit LineChosen(m_Best[static_cast<size_t>(row)].Line, QString::fromStdString(m_Best[static_cast<size_t>(row)].Fen));
+            emit LineChosen(
+                m_Best[static_cast<size_t>(row)].Line, QString::fromStdString(m_Best[static_cast<size_t>(row)].Fen));
     });
     column->addWidget(m_BestTable);
 
@@ -217,8 +218,8 @@ QWidget* TSearchLinePanel::BuildBestLines()
     m_ClearExcludedAction
         = m_BestMenu->addAction(QStringLiteral("清除排除"), this, &TSearchLinePanel::ClearExcludedRequested);
     m_BestMenu->addSeparator();
-    m_CopyBest = m_BestMenu->addAction(QStringLiteral("复制最佳线路到剪贴板"), this,
-        [this] { QApplication::clipboard()->setText(BestLinesText()); });
+    m_CopyBest = m_BestMenu->addAction(
+        QStringLiteral("复制最佳线路到剪贴板"), this, [this] { QApplication::clipboard()->setText(BestLinesText()); });
     connect(m_BestTable, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         PrepareBestMenu(m_BestTable->rowAt(p.y()));
         m_BestMenu->popup(m_BestTable->viewport()->mapToGlobal(p));
@@ -244,7 +245,8 @@ void TSearchLinePanel::ShowBestLines(const std::vector<TBestLine>& rows)
             QTableWidgetItem* item = m_BestTable->item(r, c);
             if (!item) {
                 item = new QTableWidgetItem;
-                item->setTextAlignment(c == bestLine ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+                item->setTextAlignment(
+                    c == bestLine ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
                 m_BestTable->setItem(r, c, item);
             }
             item->setText(cells[c]); // an unchanged text changes nothing

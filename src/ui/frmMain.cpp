@@ -230,8 +230,8 @@ void TfrmMain::BuildPanels()
     m_ReplayPanel = new TPvReplayPanel(m_Resource, this);
     addDockWidget(Qt::RightDockWidgetArea, m_ReplayPanel);
     connect(m_LinesPanel, &TSearchLinePanel::LineChosen, m_ReplayPanel, &TPvReplayPanel::ShowLine);
-    m_EngineDesk = new TEngineDesk(
-        m_Controller, *m_LinesPanel, *m_Board, *m_Prompt, m_ProgramFolder.toStdString(), this);
+    m_EngineDesk
+        = new TEngineDesk(m_Controller, *m_LinesPanel, *m_Board, *m_Prompt, m_ProgramFolder.toStdString(), this);
 
     // The clock is a small window of its own over the desktop, shown on demand.
     m_ClockPanel = new TClockPanel(m_Controller.Clocks(), m_Prompt, this);

@@ -485,7 +485,8 @@ TEST(Controller, TheEngineForAnalysisTakesOverForAnalysisAndTheEngineForPlayForP
     QTemporaryDir dir;
     CopyEngine(dir, "engine");
     CopyEngine(dir, "other");
-    const QByteArray tail = "on isready: say readyok\non go: say info depth 3 score 5 pv h2e2\non stop: say bestmove h2e2\n";
+    const QByteArray tail
+        = "on isready: say readyok\non go: say info depth 3 score 5 pv h2e2\non stop: say bestmove h2e2\n";
     UseScript(dir, "on uci: say id name A | say uciok\n" + tail);
     TEngineLevel level;
     TGameController controller(level, dir.path().toStdString() + "/");

@@ -306,8 +306,9 @@ TEST(SearchCoordinator, AnalysisAsksForSeveralLinesAndPlayForOne)
     EXPECT_EQ(rig.Search.IgnoreTimes(), 1);
     EXPECT_TRUE(rig.FirstMoves().empty()) << "a new search starts with an empty table";
     rig.Answer({"bestmove h2e2"});
-    EXPECT_EQ(rig.Engine.Sent, (std::vector<std::string> {"stop", "setoption name MultiPV value 2 (before the search)",
-                                   start, "go infinite"}));
+    EXPECT_EQ(rig.Engine.Sent,
+        (std::vector<std::string> {
+            "stop", "setoption name MultiPV value 2 (before the search)", start, "go infinite"}));
     rig.Answer({"info depth 3 multipv 3 score 10 pv b0c2", "info depth 3 multipv 1 score 10 pv h2e2"});
     EXPECT_EQ(rig.FirstMoves(), std::vector<std::string> {"h2e2"}) << "a late line of a rank dropped is not shown";
 

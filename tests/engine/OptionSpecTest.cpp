@@ -41,7 +41,7 @@ TEngineOptionSpec Spec(const char* line)
 {
     std::optional<TEngineOptionSpec> spec = ParseOptionLine(line);
     EXPECT_TRUE(spec.has_value()) << line;
-    return spec.value_or(TEngineOptionSpec{});
+    return spec.value_or(TEngineOptionSpec {});
 }
 
 // The handshake of a program as it answers hello, up to the line starting with ok.
@@ -73,17 +73,17 @@ TEST(OptionSpec, ReadsTheUciFormOfRealEngines)
 {
     const TLineCase cases[] = {
         {"option name Protocol type combo default uci var uci var usi var ucci var xboard", "Protocol", TType::Combo,
-         "uci", 0, 0, {"uci", "usi", "ucci", "xboard"}},
+            "uci", 0, 0, {"uci", "usi", "ucci", "xboard"}},
         {"option name Debug Log File type string default ", "Debug Log File", TType::File, "", 0, 0, {}},
         {"option name Contempt type spin default 24 min -100 max 100", "Contempt", TType::Spin, "24", -100, 100, {}},
         {"option name Analysis Contempt type combo default Both var Both var Off var White var Black",
-         "Analysis Contempt", TType::Combo, "Both", 0, 0, {"Both", "Off", "White", "Black"}},
+            "Analysis Contempt", TType::Combo, "Both", 0, 0, {"Both", "Off", "White", "Black"}},
         {"option name Hash type spin default 16 min 1 max 131072", "Hash", TType::Spin, "16", 1, 131072, {}},
         {"option name Clear Hash type button", "Clear Hash", TType::Button, "", 0, 0, {}},
         {"option name Ponder type check default false", "Ponder", TType::Check, "false", 0, 0, {}},
         {"option name Skill Level type spin default 20 min -20 max 20", "Skill Level", TType::Spin, "20", -20, 20, {}},
         {"option name UCI_Variant type combo default chess var chess var janggi var minixiangqi var xiangqi",
-         "UCI_Variant", TType::Combo, "chess", 0, 0, VariantChoices()},
+            "UCI_Variant", TType::Combo, "chess", 0, 0, VariantChoices()},
         {"option name SyzygyPath type string default <empty>", "SyzygyPath", TType::Path, "", 0, 0, {}},
         {"option name VariantPath type string default <empty>", "VariantPath", TType::Path, "", 0, 0, {}},
         {"option name Syzygy50MoveRule type check default true", "Syzygy50MoveRule", TType::Check, "true", 0, 0, {}},
@@ -99,16 +99,16 @@ TEST(OptionSpec, ReadsTheUcciForm)
 {
     const TLineCase cases[] = {
         {"option Protocol type combo default ucci var uci var usi var ucci var xboard", "Protocol", TType::Combo,
-         "ucci", 0, 0, {"uci", "usi", "ucci", "xboard"}},
+            "ucci", 0, 0, {"uci", "usi", "ucci", "xboard"}},
         {"option Debug_Log_File type string default ", "Debug_Log_File", TType::File, "", 0, 0, {}},
         {"option Skill_Level type spin default 20 min -20 max 20", "Skill_Level", TType::Spin, "20", -20, 20, {}},
         {"option Clear_Hash type button", "Clear_Hash", TType::Button, "", 0, 0, {}},
         {"option UCI_Variant type combo default xiangqi var chess var janggi var minixiangqi var xiangqi",
-         "UCI_Variant", TType::Combo, "xiangqi", 0, 0, VariantChoices()},
+            "UCI_Variant", TType::Combo, "xiangqi", 0, 0, VariantChoices()},
         {"option SyzygyPath type string default <empty>", "SyzygyPath", TType::Path, "", 0, 0, {}},
         // UCCI engines name the choices and bounds before the default.
         {"option idle type combo var none var small var large default none", "idle", TType::Combo, "none", 0, 0,
-         {"none", "small", "large"}},
+            {"none", "small", "large"}},
         {"option hashsize type spin min 16 max 1024 default 64", "hashsize", TType::Spin, "64", 16, 1024, {}},
         {"option bookfiles type string default BOOK.DAT", "bookfiles", TType::File, "BOOK.DAT", 0, 0, {}},
         {"option usemillisec type check default true", "usemillisec", TType::Check, "true", 0, 0, {}},
@@ -124,22 +124,22 @@ TEST(OptionSpec, ReadsUnusualLines)
         {"option name Threads type spin min 1 max 8", "Threads", TType::Spin, "", 1, 8, {}},
         {"option name Level type spin default 3", "Level", TType::Spin, "3", kLowest, kHighest, {}},
         {"option name Level type spin default 3 min x max 9", "Level", TType::Spin, "3", kLowest, 9, {}},
-        {"option name Level type spin default 3 min 1 max 99999999999999999999", "Level", TType::Spin, "3", 1,
-         kHighest, {}},
+        {"option name Level type spin default 3 min 1 max 99999999999999999999", "Level", TType::Spin, "3", 1, kHighest,
+            {}},
         // Bounds the wrong way round are kept as sent.
         {"option name Odd type spin default 5 min 10 max 3", "Odd", TType::Spin, "5", 10, 3, {}},
         // Defaults and choices of several words keep their blanks.
         {"option name Book File type string default /home/a b/c  book.obk", "Book File", TType::File,
-         "/home/a b/c  book.obk", 0, 0, {}},
+            "/home/a b/c  book.obk", 0, 0, {}},
         {"option name Notes type string default keep min and max var here", "Notes", TType::String,
-         "keep min and max var here", 0, 0, {}},
+            "keep min and max var here", 0, 0, {}},
         {"option name Style type combo default Very Solid var Normal var Very Solid var Wild  Card var", "Style",
-         TType::Combo, "Very Solid", 0, 0, {"Normal", "Very Solid", "Wild  Card"}},
+            TType::Combo, "Very Solid", 0, 0, {"Normal", "Very Solid", "Wild  Card"}},
         {"option name Null Move  Pruning type check default true", "Null Move  Pruning", TType::Check, "true", 0, 0,
-         {}},
+            {}},
         // Words between the type and the first keyword are passed over; the first default counts.
         {"option name Fast type check unknown words default true default false", "Fast", TType::Check, "true", 0, 0,
-         {}},
+            {}},
         // Blanks other than spaces, a carriage return, a type in capitals.
         {"  option\tname Hash\ttype spin default 8 min 1 max 64\r", "Hash", TType::Spin, "8", 1, 64, {}},
         {"option name Hash type SPIN default 8 min 1 max 64", "Hash", TType::Spin, "8", 1, 64, {}},
@@ -258,9 +258,9 @@ TEST(OptionSpec, RefusalsSayWhy)
         {"option name Odd type spin default 5 min 10 max 3", "", "Odd 必须是整数"},
         {"option name Ponder type check default false", "on", "Ponder 只能是 true 或 false"},
         {"option name Analysis Contempt type combo default Both var Both var Off var White var Black", "Red",
-         "Analysis Contempt 只能是以下之一: Both、Off、White、Black"},
+            "Analysis Contempt 只能是以下之一: Both、Off、White、Black"},
         {"option name Style type combo default a var a var b var c var d var e var f var g", "h",
-         "Style 只能是以下之一: a、b、c、d、e、f 等"},
+            "Style 只能是以下之一: a、b、c、d、e、f 等"},
         {"option name Debug Log File type string default ", "a\nb", "Debug Log File 不能含有换行符"},
     };
     for (const TCase& c : cases) {
@@ -288,7 +288,7 @@ TEST(OptionSpec, ReadsTheOptionsOfAHandshake)
     std::vector<std::string> names;
     for (const TEngineOptionSpec& spec : specs)
         names.push_back(spec.Name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Threads", "Clear Hash", "Ponder"}));
+    EXPECT_EQ(names, (std::vector<std::string> {"Threads", "Clear Hash", "Ponder"}));
     // The first announcement of a name stands.
     ASSERT_EQ(specs.size(), 3u);
     EXPECT_EQ(specs[0].Max, 512);

@@ -40,7 +40,8 @@ const std::vector<std::string> kFairyStockfish = {
     "info depth 5 seldepth 5 multipv 1 score cp 289 nodes 2599 nps 236272 tbhits 0 time 11 pv c0e2 b7b5 h0g2",
     "info depth 5 seldepth 5 multipv 2 score cp 270 nodes 2599 nps 236272 tbhits 0 time 11 pv b0a2 b7b3 h0g2 d9e8 b2e2",
     "info depth 6 seldepth 7 multipv 1 score cp 266 nodes 5332 nps 266600 tbhits 0 time 20 pv b2c2 d9e8 c2c6 h9g7 h0g2",
-    "info depth 6 seldepth 6 multipv 2 score cp 252 nodes 5332 nps 266600 tbhits 0 time 20 pv c0e2 b9c7 b2c2 c7e8 h0g2 h7c7",
+    "info depth 6 seldepth 6 multipv 2 score cp 252 nodes 5332 nps 266600 tbhits 0 time 20 pv c0e2 b9c7 b2c2 c7e8 h0g2 "
+    "h7c7",
 };
 
 TEST(BestLines, EachRankKeepsItsNewestLine)

@@ -26,8 +26,8 @@ std::string Read(const std::filesystem::path& file)
 TEST(EngineList, WithoutAFileTheSettingsFilesEngineIsTheList)
 {
     const TTempDir dir;
-    const TEngineList list = LoadEngineList(EngineListFile(dir.Path()), Settings("/usr/games/fairy-stockfish", "uci",
-        "UCI_Variant=xiangqi;Hash=64"));
+    const TEngineList list = LoadEngineList(
+        EngineListFile(dir.Path()), Settings("/usr/games/fairy-stockfish", "uci", "UCI_Variant=xiangqi;Hash=64"));
     ASSERT_EQ(list.Entries.size(), 1u);
     const TEngineEntry& e = list.Entries[0];
     EXPECT_TRUE(e.FromSettings);

@@ -46,8 +46,8 @@ std::vector<TEngineOptionSpec> Specs(const std::vector<std::string>& lines = Eve
     return ReadOptionSpecs(lines);
 }
 
-std::unique_ptr<TEngineOptionsDialog> Dialog(const TValues& current = {},
-                                             const std::vector<std::string>& lines = EveryKind())
+std::unique_ptr<TEngineOptionsDialog> Dialog(
+    const TValues& current = {}, const std::vector<std::string>& lines = EveryKind())
 {
     return std::make_unique<TEngineOptionsDialog>(QStringLiteral("Test Engine"), Specs(lines), current);
 }
@@ -117,7 +117,7 @@ TEST(EngineOptionsDialog, EveryKindGetsItsField)
     QStringList choices;
     for (int i = 0; i < style->count(); ++i)
         choices << style->itemText(i);
-    EXPECT_EQ(choices, (QStringList{"Solid", "Normal", "Wild Card"}));
+    EXPECT_EQ(choices, (QStringList {"Solid", "Normal", "Wild Card"}));
     EXPECT_EQ(d->btnOk->text(), QStringLiteral("确定"));
     EXPECT_EQ(d->btnCancel->text(), QStringLiteral("取消"));
     EXPECT_EQ(d->btnDefaults->text(), QStringLiteral("恢复默认"));
@@ -132,12 +132,18 @@ TEST(EngineOptionsDialog, ShowsTheDefaultsAndTheGivenValues)
     // Names in either form and any letter case; a value the option does not
     // take, and an option not announced, are passed over.
     const TValues current = {
-        {"hash", "64"}, {"Own_Book", "false"}, {"style", "wild card"}, {"Debug_Log_File", "/tmp/engine log.txt"},
-        {"Odd", "not a number"}, {"SyzygyPath", "/a\n/b"}, {"Nonexistent", "1"}, {"Clear Hash", "true"},
+        {"hash", "64"},
+        {"Own_Book", "false"},
+        {"style", "wild card"},
+        {"Debug_Log_File", "/tmp/engine log.txt"},
+        {"Odd", "not a number"},
+        {"SyzygyPath", "/a\n/b"},
+        {"Nonexistent", "1"},
+        {"Clear Hash", "true"},
     };
     auto d = Dialog(current);
-    const TValues expected = {
-        {"Hash", "64"}, {"Own Book", "false"}, {"Style", "Wild Card"}, {"Debug Log File", "/tmp/engine log.txt"}};
+    const TValues expected
+        = {{"Hash", "64"}, {"Own Book", "false"}, {"Style", "Wild Card"}, {"Debug Log File", "/tmp/engine log.txt"}};
     EXPECT_EQ(d->Values(), expected);
     TValues all = Defaults();
     for (auto& [name, value] : all)
@@ -175,7 +181,7 @@ TEST(EngineOptionsDialog, ValuesLeaveOutWhatEqualsTheDefault)
     auto d = Dialog();
     const TValues defaults = Defaults();
     EXPECT_TRUE(d->SetValue("Hash", "32"));
-    EXPECT_EQ(d->Values(), (TValues{{"Hash", "32"}}));
+    EXPECT_EQ(d->Values(), (TValues {{"Hash", "32"}}));
     // Back to the default, in another spelling of the same value.
     EXPECT_TRUE(d->SetValue("Hash", std::string("+").append(*ValueIn(defaults, "Hash"))));
     EXPECT_TRUE(d->SetValue("Style", QString::fromStdString(*ValueIn(defaults, "Style")).toUpper().toStdString()));
@@ -251,7 +257,7 @@ TEST(EngineOptionsDialog, AcceptKeepsTheDialogOpenOnABadValue)
         d->btnOk->click();
         EXPECT_FALSE(d->isVisible()) << c.Name;
         EXPECT_EQ(d->result(), QDialog::Accepted) << c.Name;
-        EXPECT_EQ(d->Values(), (TValues{{c.Name, c.Good}})) << c.Name;
+        EXPECT_EQ(d->Values(), (TValues {{c.Name, c.Good}})) << c.Name;
     }
 }
 
@@ -298,8 +304,8 @@ TEST(EngineOptionsDialog, ChoosersAskForAFileOrAFolder)
         EXPECT_EQ(ValueIn(d->Values(), c.Name), std::string(c.Chosen)) << c.Name;
         // The chooser starts at the value shown.
         d->ChooserButton(c.Name)->click();
-        const std::vector<std::pair<bool, QString>> expected = {
-            {c.Directory, before}, {c.Directory, before}, {c.Directory, answer}};
+        const std::vector<std::pair<bool, QString>> expected
+            = {{c.Directory, before}, {c.Directory, before}, {c.Directory, answer}};
         EXPECT_EQ(asked, expected) << c.Name;
     }
 }
@@ -335,10 +341,10 @@ TEST(EngineOptionsDialog, ButtonsArePressedOnce)
     auto* reset = qobject_cast<QPushButton*>(d->Field("Reset Stats"));
     reset->click();
     clear->click();
-    EXPECT_EQ(d->PressedButtons(), (std::vector<std::string>{"Reset Stats", "Clear Hash"}));
+    EXPECT_EQ(d->PressedButtons(), (std::vector<std::string> {"Reset Stats", "Clear Hash"}));
     // A second press takes the first back.
     reset->click();
-    EXPECT_EQ(d->PressedButtons(), (std::vector<std::string>{"Clear Hash"}));
+    EXPECT_EQ(d->PressedButtons(), (std::vector<std::string> {"Clear Hash"}));
     EXPECT_TRUE(clear->isChecked());
     EXPECT_FALSE(reset->isChecked());
     // Buttons hold no value.
@@ -353,10 +359,21 @@ TEST(EngineOptionsDialog, OptionsTheFrontEndSetsAreNotOffered)
         bool Managed;
     };
     const TCase cases[] = {
-        {"Ponder", true},        {"ponder", true},          {"MultiPV", true},        {"multipv", true},
-        {"UCI_Variant", true},   {"uci variant", true},     {"Protocol", true},       {"UCI_AnalyseMode", true},
-        {"UCI AnalyseMode", true}, {"uci_chess960", true},  {"Hash", false},          {"Ponder Hit", false},
-        {"UCI_Elo", false},      {"MultiPV2", false},       {"", false},
+        {"Ponder", true},
+        {"ponder", true},
+        {"MultiPV", true},
+        {"multipv", true},
+        {"UCI_Variant", true},
+        {"uci variant", true},
+        {"Protocol", true},
+        {"UCI_AnalyseMode", true},
+        {"UCI AnalyseMode", true},
+        {"uci_chess960", true},
+        {"Hash", false},
+        {"Ponder Hit", false},
+        {"UCI_Elo", false},
+        {"MultiPV2", false},
+        {"", false},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(TEngineOptionsDialog::ManagedByFrontEnd(c.Name), c.Managed) << c.Name;
@@ -372,7 +389,7 @@ TEST(EngineOptionsDialog, OptionsTheFrontEndSetsAreNotOffered)
         "option name UCI_Elo type spin default 1350 min 1350 max 2850",
     };
     auto d = Dialog({{"Ponder", "true"}, {"multipv", "3"}, {"Threads", "2"}}, lines);
-    EXPECT_EQ(d->AllValues(), (TValues{{"Threads", "2"}, {"UCI_Elo", "1350"}}));
+    EXPECT_EQ(d->AllValues(), (TValues {{"Threads", "2"}, {"UCI_Elo", "1350"}}));
     for (const TEngineOptionSpec& spec : Specs(lines)) {
         const bool managed = TEngineOptionsDialog::ManagedByFrontEnd(spec.Name);
         EXPECT_EQ(d->Field(spec.Name) == nullptr, managed) << spec.Name;

@@ -22,7 +22,7 @@ struct THandshake {
 // Sends "uci" and reads up to "uciok"; empty when the program does not start or answer.
 THandshake Handshake(const QString& program)
 {
-    THandshake h{QFileInfo(program).fileName(), {}};
+    THandshake h {QFileInfo(program).fileName(), {}};
     QProcess process;
     process.start(program, {});
     if (!process.waitForStarted(5000))
@@ -64,7 +64,7 @@ bool Picture(const QString& program, const QString& file)
     QApplication::processEvents();
     const bool saved = dialog.grab().save(file);
     std::printf("%s: %zu options, %dx%d -> %s\n", qPrintable(h.Name), specs.size(), dialog.width(), dialog.height(),
-                qPrintable(file));
+        qPrintable(file));
     return saved;
 }
 

@@ -4,6 +4,7 @@
 #include "board/ccResource.h"
 #include "control/LinkSession.h"
 #include "db/Sqlite.h"
+#include "engine/EngineOptionSpec.h"
 #include "engine/EventWait.h"
 #include "records/Pgn.h"
 #include "records/PgnWriter.h"
@@ -11,10 +12,9 @@
 #include "rules/StringTable.h"
 #include "rules/ccMoveGen.h"
 #include "rules/ccSquares.h"
+#include "settings/EngineList.h"
 #include "ui/BookPanel.h"
 #include "ui/ClockPanel.h"
-#include "engine/EngineOptionSpec.h"
-#include "settings/EngineList.h"
 #include "ui/Dialogs.h"
 #include "ui/EngineDesk.h"
 #include "ui/Looks.h"
@@ -29,13 +29,13 @@
 
 #include <QClipboard>
 #include <QLabel>
-#include <QSpinBox>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTextEdit>
+#include <QToolButton>
 #include <fstream>
 #include <set>
 #include <sstream>

@@ -11,10 +11,10 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QListWidget>
-#include <QSpinBox>
-#include <QToolButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
+#include <QToolButton>
 
 namespace {
 

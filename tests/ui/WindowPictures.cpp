@@ -173,10 +173,12 @@ int main(int argc, char** argv)
     form.Action(actMediumBoard)->trigger();
     form.SearchLinePanel()->LineCountBox()->setValue(3);
     form.Action(actAnalyzeMode)->trigger();
-    Wait([&] {
-        const auto& rows = c.BestLines().Rows();
-        return rows.size() == 3 && rows.back().Line.Depth >= 9 && !rows.back().Line.Moves.empty();
-    }, 20000);
+    Wait(
+        [&] {
+            const auto& rows = c.BestLines().Rows();
+            return rows.size() == 3 && rows.back().Line.Depth >= 9 && !rows.back().Line.Moves.empty();
+        },
+        20000);
     all = Picture(out.filePath(QStringLiteral("analysis-lines.png"))) && all;
     form.Action(actAnalyzeMode)->trigger();
     form.SearchLinePanel()->LineCountBox()->setValue(1);
