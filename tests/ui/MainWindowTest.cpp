@@ -1253,7 +1253,7 @@ TEST_F(MainWindow, TheAboutBoxNamesTheEngineAndTheProgramAndHelpSaysThereIsNone)
 
 // Debian's fairy-stockfish as the window's engine, in both of its dialects: it
 // plays a whole game (an ending it mates quickly) on the demonstration.
-TEST_F(MainWindowAlone, FairyStockfishPlaysAWholeGameInEitherDialect)
+TEST_F(MainWindowAlone, FairyStockfishPlaysAWholeGameAndGivesSeveralLinesInEitherDialect)
 {
     const QString fairy = QStringLiteral("/usr/games/fairy-stockfish");
     if (!QFile::exists(fairy))
@@ -1291,6 +1291,23 @@ TEST_F(MainWindowAlone, FairyStockfishPlaysAWholeGameInEitherDialect)
             ASSERT_TRUE(replay.IsLegalMove(e.SrcSq, e.DstSq)) << e.IccsText;
             replay.AppendMove(MakeMoveCode(e.SrcSq, e.DstSq));
         }
+        // Analysis with three lines through the engine's own option, and a move left out.
+        c.StartNewGame(TccPosition::StartFen, false);
+        Form->SearchLinePanel()->LineCountBox()->setValue(3);
+        ASSERT_TRUE(c.SeveralLinesAvailable());
+        Form->Action(actAnalyzeMode)->trigger();
+        auto threeLines = [&c] {
+            const auto& rows = c.BestLines().Rows();
+            return rows.size() == 3 && rows.back().Line.Depth >= 6 && !rows.back().Line.Moves.empty();
+        };
+        ASSERT_TRUE(WaitUntil(threeLines, 30000));
+        const std::string best = c.BestLines().Rows().front().Line.Moves.front();
+        ASSERT_TRUE(c.ExcludeMove(TccPosition::IccsToMove(best)));
+        ASSERT_TRUE(WaitUntil(threeLines, 30000));
+        for (const TBestLine& row : c.BestLines().Rows())
+            EXPECT_NE(row.Line.Moves.front(), best);
+        Form->Action(actAnalyzeMode)->trigger(); // released
+        EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join('|').toStdString();
     }
 }
 
