@@ -3,14 +3,18 @@
 // what the engine writes. It goes through the line cutter (checked against a
 // plain model of the same rules), every dialect's translation with both rank
 // numberings, the line reader, the info-line record (a line read as a record
-// writes and reads back as the same record), and the driver on a channel in memory.
+// writes and reads back as the same record), the option announcements, the
+// best lines kept by rank with their arrows, and the driver on a channel in memory.
 #include "FuzzChecks.h"
 
 #include "engine/EngineDriver.h"
 #include "engine/EngineLineCutter.h"
+#include "engine/EngineOptionSpec.h"
+#include "search/BestLines.h"
 #include "rules/ccMoveTables.h"
 #include "search/EngineInfo.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -100,6 +104,53 @@ void CheckInfo(const std::string& text)
     Require(WriteInfoLine(*again) == written, "a record is written one way");
 }
 
+// An option announcement read is one the options dialog can offer and check.
+void CheckOption(const std::string& text)
+{
+    const std::optional<TEngineOptionSpec> spec = ParseOptionLine(text);
+    if (!spec)
+        return;
+    Require(!spec->Name.empty() && !IsBlank(spec->Name.front()) && !IsBlank(spec->Name.back()), "names are trimmed");
+    const std::vector<TEngineOptionSpec> specs = ReadOptionSpecs({text});
+    Require(specs.size() == 1 && FindOption(specs, spec->Name) != nullptr, "an option read is found by its name");
+    if (spec->Type != TEngineOptionSpec::Button)
+        Require(!ValidOptionValue(*spec, "a\nb"), "no value with a line break is sent");
+    for (const std::string& var : spec->Vars)
+        Require(spec->Type != TEngineOptionSpec::Combo || ValidOptionValue(*spec, var), "every choice is valid");
+    if (spec->Type == TEngineOptionSpec::Spin && spec->Min <= spec->Max) {
+        Require(ValidOptionValue(*spec, std::to_string(spec->Min)) && ValidOptionValue(*spec, std::to_string(spec->Max)),
+            "a spin takes its bounds");
+        if (spec->Max < LLONG_MAX)
+            Require(!ValidOptionValue(*spec, std::to_string(spec->Max + 1)), "and nothing above them");
+    }
+}
+
+// Search lines kept by rank: in rank order, no more than asked for, arrows graded.
+void CheckBestLines(const std::vector<std::string>& lines)
+{
+    TccPosition game;
+    game.LoadFen(TccPosition::StartFen);
+    TPvLines parser(game);
+    TBestLines best;
+    best.SetCount(3);
+    for (const std::string& line : lines) {
+        try {
+            if (!parser.ParseLine(line, false, 0, 0, true))
+                continue;
+        } catch (const std::runtime_error&) {
+            continue; // a number that is none: no line, as the table takes it
+        }
+        best.Take(parser.CurrentLine, parser.Fen);
+        const std::vector<TBestLine>& rows = best.Rows();
+        Require(rows.size() <= 3, "no more rows than lines asked for");
+        for (size_t i = 1; i < rows.size(); ++i)
+            Require(rows[i - 1].Line.MultiPv < rows[i].Line.MultiPv, "rows in rank order, one per rank");
+        for (const TLineArrow& a : ArrowsOfLines(rows))
+            Require(a.Strength > 0 && a.Strength <= 100 && OnBoardMove(MakeMoveCode(a.From, a.To)),
+                "arrows join board squares with a strength");
+    }
+}
+
 void CheckRaw(const std::string& raw)
 {
     Require(raw.size() <= TEngineLineCutter::MaxLine, "no line is longer than 4,095 bytes");
@@ -124,9 +175,11 @@ void CutAndTranslate(std::string_view output, uint8_t seed)
     Require(lines == ModelLines(output, pending), "the lines follow the cutting rules");
     Require(cutter.Pending() == pending, "the unfinished line is kept");
 
+    CheckBestLines(lines);
     for (const std::string& raw : lines) {
         CheckRaw(raw);
         CheckInfo(raw);
+        CheckOption(raw);
         for (const auto kind : {TEngineDialect::Vantor, TEngineDialect::Uci, TEngineDialect::Ucci})
             for (const bool fromOne : {false, true}) {
                 TEngineDialect dialect(kind);
