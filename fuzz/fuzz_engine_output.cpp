@@ -10,8 +10,8 @@
 #include "engine/EngineDriver.h"
 #include "engine/EngineLineCutter.h"
 #include "engine/EngineOptionSpec.h"
-#include "search/BestLines.h"
 #include "rules/ccMoveTables.h"
+#include "search/BestLines.h"
 #include "search/EngineInfo.h"
 
 #include <climits>
@@ -118,7 +118,8 @@ void CheckOption(const std::string& text)
     for (const std::string& var : spec->Vars)
         Require(spec->Type != TEngineOptionSpec::Combo || ValidOptionValue(*spec, var), "every choice is valid");
     if (spec->Type == TEngineOptionSpec::Spin && spec->Min <= spec->Max) {
-        Require(ValidOptionValue(*spec, std::to_string(spec->Min)) && ValidOptionValue(*spec, std::to_string(spec->Max)),
+        Require(
+            ValidOptionValue(*spec, std::to_string(spec->Min)) && ValidOptionValue(*spec, std::to_string(spec->Max)),
             "a spin takes its bounds");
         if (spec->Max < LLONG_MAX)
             Require(!ValidOptionValue(*spec, std::to_string(spec->Max + 1)), "and nothing above them");
