@@ -206,9 +206,12 @@ void TGameController::StartEntry(const TEngineEntry& entry, bool first)
             ShowCommands();
         }
         if (!ok && fallBack) {
-            // The chosen engine does not answer: the settings file's engine plays instead.
+            // The chosen engine does not answer: the settings file's engine plays
+            // instead. It starts from an event of its own, since starting it
+            // replaces the engine whose report this is.
             emit Notice(Text(txtEngineSwitchFailed).arg(name));
-            StartEntry(m_EngineList.Entries.front(), true);
+            QMetaObject::invokeMethod(
+                this, [this] { StartEntry(m_EngineList.Entries.front(), true); }, Qt::QueuedConnection);
         } else if (first) {
             emit EngineStartFinished(ok);
         } else {

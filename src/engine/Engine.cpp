@@ -1,7 +1,5 @@
 #include "engine/Engine.h"
 
-#include "engine/EngineOptionSpec.h"
-
 #include <QDateTime>
 #include <QDir>
 #include <QThread>
@@ -226,7 +224,17 @@ void CEngine::LogLine(std::string_view text, int tag)
     m_Log.Write(line, true);
 }
 
+const std::vector<TEngineOptionSpec>& CEngine::OptionSpecs() const
+{
+    // Option lines only come before the handshake's end: read again while they do.
+    if (m_SpecLines != m_Driver.OptionLines().size()) {
+        m_Specs = ReadOptionSpecs(m_Driver.OptionLines());
+        m_SpecLines = m_Driver.OptionLines().size();
+    }
+    return m_Specs;
+}
+
 bool CEngine::HasOption(std::string_view name) const
 {
-    return FindOption(ReadOptionSpecs(m_Driver.OptionLines()), name) != nullptr;
+    return FindOption(OptionSpecs(), name) != nullptr;
 }

@@ -3,6 +3,7 @@
 #include "engine/EngineDialect.h"
 #include "engine/EngineDriver.h"
 #include "engine/EngineLine.h"
+#include "engine/EngineOptionSpec.h"
 #include "engine/EngineOptions.h"
 #include "engine/ProcessChannel.h"
 #include "records/LogFile.h"
@@ -88,6 +89,8 @@ public:
     const std::vector<std::string>& OptionLines() const { return m_Driver.OptionLines(); }
     // Whether the handshake announced the option (case, and "_" against " ", do not matter).
     bool HasOption(std::string_view name) const;
+    // The options the handshake announced, read once.
+    const std::vector<TEngineOptionSpec>& OptionSpecs() const;
     QString LogFileName() const { return QString::fromStdString(m_Log.FileName); }
     qint64 ProcessId() const { return m_Channel.ProcessId(); }
 
@@ -114,6 +117,8 @@ private:
     TLogFile m_Log;
     QString m_Directory;
     TPhase m_Phase = TPhase::Idle;
+    mutable std::vector<TEngineOptionSpec> m_Specs;
+    mutable size_t m_SpecLines = 0; // the option lines m_Specs was read from
     bool m_Blocking = false; // LoadEngine waits in place instead of on the timers
     int m_Looks = 0;
     QTimer m_PauseTimer;

@@ -32,6 +32,13 @@ bool TBestLines::Take(const TPvLine& line, const std::string& fen)
     } else {
         m_Rows.insert(at, TBestLine {line, fen, red});
     }
+    // A first move now at this rank is no longer what another rank's older
+    // line says: that line is stale until its rank comes again.
+    if (!line.Moves.empty())
+        std::erase_if(m_Rows, [&](const TBestLine& row) {
+            return row.Line.MultiPv != line.MultiPv && !row.Line.Moves.empty()
+                && row.Line.Moves.front() == line.Moves.front();
+        });
     return true;
 }
 

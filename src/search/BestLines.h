@@ -13,8 +13,9 @@ struct TBestLine {
 };
 
 // The engine's best lines of the running search, one per rank (MultiPV), in
-// rank order. A newer line of a rank replaces the older one; ranks above the
-// count are not kept, so lines vanish when the count drops.
+// rank order. A newer line of a rank replaces the older one, and an older line
+// of another rank with the same first move goes (the engine has reordered its
+// lines); ranks above the count are not kept, so lines vanish when the count drops.
 class TBestLines {
 public:
     static constexpr int kMaxCount = 5;

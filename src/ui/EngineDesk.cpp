@@ -113,7 +113,7 @@ void TEngineDesk::EditOptions()
     CEngine* engine = m_Controller.Engine();
     if (!engine || m_Controller.EngineStarting())
         return;
-    const std::vector<TEngineOptionSpec> specs = ReadOptionSpecs(engine->OptionLines());
+    const std::vector<TEngineOptionSpec> specs = engine->OptionSpecs();
     TEngineEntry* entry = m_Engines.Find(m_Controller.RunningEngine());
     std::vector<std::pair<std::string, std::string>> values
         = entry ? entry->Options : std::vector<std::pair<std::string, std::string>>();
@@ -133,8 +133,8 @@ void TEngineDesk::EditOptions()
         }
     // The new values go to the engine now, and with it at every start.
     for (const TEngineOptionSpec& spec : specs) {
-        if (spec.Type == TEngineOptionSpec::Button)
-            continue;
+        if (spec.Type == TEngineOptionSpec::Button || TEngineOptionsDialog::ManagedByFrontEnd(spec.Name))
+            continue; // not offered: the program sets these itself
         auto given = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == spec.Name; });
         const std::string now = given != values.end() ? given->second : spec.Default;
         const std::string before = entry ? entry->Option(spec.Name) : std::string();

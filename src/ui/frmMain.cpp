@@ -301,11 +301,9 @@ void TfrmMain::ConnectController()
     // A switched or restarted engine: said in the status bar, a failure in a box.
     connect(c, &TGameController::EngineSwitched, this, [this](bool ok, const QString& message) {
         m_StatusPanel->setText(message);
+        ShowCommands();
         if (!ok)
             m_Prompt->Error(UiText(txtHint), message);
-        else
-            m_Controller.SetPonder(Action(actPonder)->isChecked());
-        ShowCommands();
     });
     // A linked game shows the engine's side at the bottom; a game from a position, its side to move.
     connect(c, &TGameController::BoardTurnRequested, m_View, &TViewSettings::SetReversed);

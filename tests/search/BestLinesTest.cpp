@@ -85,6 +85,19 @@ TEST(BestLines, AFailedLowBoundWithoutMovesKeepsTheRanksLine)
     EXPECT_EQ(t.Rows(), (std::vector<std::string> {"1:6:45:b2e2", "2:6:40:b0a2", "3:6:23:g3g4"}));
 }
 
+TEST(BestLines, AMoveThatChangesRankLeavesNoStaleCopyBehind)
+{
+    TTable t(3);
+    t.Read({"info depth 8 multipv 1 score 40 pv h2e2", "info depth 8 multipv 2 score 30 pv b2e2",
+        "info depth 8 multipv 3 score 20 pv h0g2"});
+    // Depth 9 finds the second move best: until rank 2 comes, it stands alone.
+    t.Read({"info depth 9 multipv 1 score 45 pv b2e2 h9g7"});
+    EXPECT_EQ(t.Rows(), (std::vector<std::string> {"1:9:45:b2e2", "3:8:20:h0g2"}));
+    t.Read({"info depth 9 multipv 2 score 35 pv h2e2", "info depth 9 multipv 3 score 25 pv h0g2"});
+    EXPECT_EQ(t.Rows(), (std::vector<std::string> {"1:9:45:b2e2", "2:9:35:h2e2", "3:9:25:h0g2"}));
+    EXPECT_EQ(ArrowsOfLines(t.Lines.Rows()).size(), 3u);
+}
+
 TEST(BestLines, LinesWithoutARankAreTheFirstAndRanksAboveTheCountAreNotKept)
 {
     TTable t(2);

@@ -1308,6 +1308,19 @@ TEST_F(MainWindowAlone, FairyStockfishPlaysAWholeGameAndGivesSeveralLinesInEithe
             EXPECT_NE(row.Line.Moves.front(), best);
         Form->Action(actAnalyzeMode)->trigger(); // released
         EXPECT_TRUE(Prompt.Errors.isEmpty()) << Prompt.Errors.join('|').toStdString();
+
+        // Its options: a value set goes out; the variant, which the dialog does not offer, stays.
+        QStringList sent;
+        QObject::connect(&c, &TGameController::EngineSent, [&](const QString& l) { sent << l; });
+        // (The list is kept in the folder: each dialect's run sets another value.)
+        const std::string hash = std::string(dialect) == "uci" ? "32" : "48";
+        Prompt.OptionsAnswer = {{"Hash", hash}};
+        Form->Action(actEngineOptions)->trigger();
+        ASSERT_FALSE(Prompt.OptionsOffered.empty());
+        ASSERT_TRUE(WaitUntil([&] { return !sent.filter(QString::fromStdString(hash)).isEmpty(); }));
+        EXPECT_TRUE(sent.filter("UCI_Variant").isEmpty()) << sent.join('|').toStdString();
+        EXPECT_EQ(Form->EngineDesk().Engines().Entries.front().Option("UCI_Variant"), "xiangqi");
+        EXPECT_EQ(Form->EngineDesk().Engines().Entries.front().Option("Hash"), hash);
     }
 }
 
