@@ -90,6 +90,8 @@ std::vector<TLineArrow> ArrowsOfLines(const std::vector<TBestLine>& rows)
             // Weaker by rank, and more so the further its score falls behind the best line's.
             const int64_t drop = std::clamp<int64_t>(best - MoverValue(row), 0, 300);
             strength = std::max(15, 85 - 10 * static_cast<int>(i) - static_cast<int>(drop / 6));
+            // In steps of five: a score that moves a little does not repaint the board.
+            strength -= strength % 5;
         }
         arrows.push_back({SrcOf(move), DstOf(move), strength});
     }

@@ -42,6 +42,6 @@ std::string MoverScoreText(const TBestLine& row);
 struct TLineArrow {
     int From = 0;
     int To = 0;
-    int Strength = 0; // 100 for the best line, less for the others by rank and score
+    int Strength = 0; // 100 for the best line, less for the others by rank and score (in steps of 5)
 };
 std::vector<TLineArrow> ArrowsOfLines(const std::vector<TBestLine>& rows);

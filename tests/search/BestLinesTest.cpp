@@ -146,6 +146,11 @@ TEST(BestLines, ArrowsAreGradedByRankAndScore)
     EXPECT_GT(arrows[0].Strength, arrows[1].Strength);
     EXPECT_GT(arrows[1].Strength, arrows[2].Strength) << "a line far behind is fainter";
     EXPECT_GT(arrows[2].Strength, 0);
+    for (const TLineArrow& a : arrows)
+        EXPECT_EQ(a.Strength % 5, 0) << "small changes of score move no arrow";
+    // A score a few centipawns away gives the same arrows: the board is not painted again.
+    t.Read({"info depth 9 multipv 2 score 37 pv b2e2"});
+    EXPECT_EQ(ArrowsOfLines(t.Lines.Rows())[1].Strength, arrows[1].Strength);
     t.Lines.Clear();
     t.Read({"info depth 9 multipv 1 score 50 pv", "info depth 9 multipv 2 score 40 pv b2e2"});
     EXPECT_EQ(ArrowsOfLines(t.Lines.Rows()).size(), 1u) << "a line without moves has no arrow";
