@@ -30,6 +30,22 @@ enum { colType, colDepth, colScore, colTime, colVariation, colCount };
 // The best lines' columns.
 enum { bestRank, bestDepth, bestRed, bestMover, bestTime, bestNodes, bestLine, bestCount };
 
+// The rows of a table that keep says to take, as copied: the cells separated
+// by tabs, the rows by line ends.
+template <class F> QString RowsOf(const QTableWidget* table, F keep)
+{
+    QStringList rows;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        if (!keep(r))
+            continue;
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
+        rows << cells.join(QLatin1Char('\t'));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
 // A node count in few characters: "8500", "125K", "12.3M".
 QString NodesText(const std::optional<uint64_t>& nodes)
 {
@@ -286,14 +302,7 @@ void TSearchLinePanel::SetSeveralLinesAvailable(bool available)
 
 QString TSearchLinePanel::BestLinesText() const
 {
-    QStringList rows;
-    for (int r = 0; r < m_BestTable->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < bestCount; ++c)
-            cells << (m_BestTable->item(r, c) ? m_BestTable->item(r, c)->text() : QString());
-        rows << cells.join(QLatin1Char('\t'));
-    }
-    return rows.join(QLatin1Char('\n'));
+    return RowsOf(m_BestTable, [](int) { return true; });
 }
 
 void TSearchLinePanel::PrepareBestMenu(int row)
@@ -336,16 +345,9 @@ void TSearchLinePanel::AddLine(TGameMode mode, const TPvLine& line, const QStrin
 
 QString TSearchLinePanel::RowsText(bool all) const
 {
-    QStringList rows;
-    for (int r = 0; r < m_Table->rowCount(); ++r) {
-        if (!all && !m_Table->selectionModel()->isRowSelected(r, QModelIndex()) && r != m_Table->currentRow())
-            continue;
-        QStringList cells;
-        for (int c = 0; c < colCount; ++c)
-            cells << (m_Table->item(r, c) ? m_Table->item(r, c)->text() : QString());
-        rows << cells.join(QLatin1Char('\t'));
-    }
-    return rows.join(QLatin1Char('\n'));
+    return RowsOf(m_Table, [this, all](int r) {
+        return all || m_Table->selectionModel()->isRowSelected(r, QModelIndex()) || r == m_Table->currentRow();
+    });
 }
 
 void TSearchLinePanel::ChooseRow(int row)
