@@ -484,6 +484,17 @@ void TGameController::StartPendingLinkedGame()
         emit ClocksChanged();
     }
     ThinkNext(true);
+    // The linked game's role may need the other engine (人机模式 analyses). It
+    // takes over from an event of its own: this may run inside the running
+    // engine's report, and that engine is replaced.
+    if (EngineToSwitchTo(m_Search.EngineRole()))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (const TEngineEntry* entry = EngineToSwitchTo(m_Search.EngineRole()))
+                    SwitchEngine(*entry);
+            },
+            Qt::QueuedConnection);
 }
 
 const TccPosition& TGameController::LinkedGame() const

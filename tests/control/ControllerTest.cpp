@@ -533,6 +533,16 @@ TEST(Controller, TheEngineForAnalysisTakesOverForAnalysisAndTheEngineForPlayForP
     EXPECT_EQ(controller.RunningEngine(), "own");
     ASSERT_TRUE(WaitUntil([&] { return controller.Engine()->FUciOk(); }));
     EXPECT_EQ(controller.Engine()->EngineName().toStdString(), "A");
+
+    // A linked game in 人机模式 analyses: with the engine for analysis.
+    UseScript(dir, "on uci: say id name B | say uciok\n" + tail);
+    controller.SetLink(true, TLinkMode::Manual);
+    controller.NewGameFromConnect(PlayMoves(kStart, {"h2e2"}), 0, false, false);
+    ASSERT_TRUE(
+        WaitUntil([&] { return controller.RunningEngine() == "B" && controller.Mode() == TGameMode::Analyzing; }));
+    EXPECT_EQ(controller.EngineRole(), TEngineRole::Analysis);
+    EXPECT_EQ(controller.Game().LastIndex(), 1) << "the linked game stays";
+    controller.LinkLost();
 }
 
 // A book in folder: the start position answers h2e2 and holds a black move
