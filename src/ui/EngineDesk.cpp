@@ -144,6 +144,13 @@ void TEngineDesk::EditOptions()
     for (const std::string& button : pressed)
         engine->PressButton(QString::fromStdString(button));
     if (entry) {
+        // An option set before and now back at its default keeps that default
+        // explicitly: the settings file's EngineOptions would bring the old value back.
+        for (const TEngineOptionSpec& spec : specs)
+            if (spec.Type != TEngineOptionSpec::Button && !TEngineOptionsDialog::ManagedByFrontEnd(spec.Name)
+                && !entry->Option(spec.Name).empty()
+                && std::none_of(values.begin(), values.end(), [&](const auto& v) { return v.first == spec.Name; }))
+                values.emplace_back(spec.Name, spec.Default);
         entry->Options = kept;
         for (const auto& v : values)
             entry->Options.push_back(v);

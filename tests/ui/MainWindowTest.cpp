@@ -1665,6 +1665,13 @@ TEST_F(MainWindow, EnginesAreListedTheirOptionsSetAndARestartedEnginePlaysOn)
     EXPECT_TRUE(std::find(offered.begin(), offered.end(), "Threads") != offered.end());
     ASSERT_TRUE(WaitUntil([&] { return sent.contains("setoption name Hash value 32"); }));
     EXPECT_EQ(Form->EngineDesk().Engines().Entries.front().Option("Hash"), "32");
+    // Back to its default: sent, and kept as the default so that no older value comes back.
+    Prompt.OptionsAnswer = {};
+    Form->Action(actEngineOptions)->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return sent.contains("setoption name Hash value 16"); }));
+    EXPECT_EQ(Form->EngineDesk().Engines().Entries.front().Option("Hash"), "16");
+    Prompt.OptionsAnswer = {{"Hash", "32"}};
+    Form->Action(actEngineOptions)->trigger();
 
     // 引擎管理: a second engine for analysis, kept in the program folder.
     ASSERT_TRUE(QFile::copy(Folder.filePath("vantor"), Folder.filePath("analyst")));
