@@ -7,7 +7,7 @@
 // (look-0.png to look-2.png, Office, XP, standard) and with each board size
 // in the Office look (board-small.png, board-medium.png, board-large.png);
 // last the "查看" menu with its "棋子" submenu open (menu-view.png), the
-// "游戏" menu (menu-game.png) and the "连线" menu with its "扫描频率" open
+// "游戏" menu (menu-game.png), the "引擎" menu (menu-engine.png) and the "连线" menu with its "扫描频率" open
 // (menu-connect.png); an analysis with three best lines and their arrows on
 // the board (analysis-lines.png). An annotated opening study with nested variations and
 // comments is opened with the record panel in front, shown at a move with
@@ -144,8 +144,8 @@ int main(int argc, char** argv)
     // The menus as they open under the menu bar, with a submenu beside its entry.
     form.Action(actSmallBoard)->trigger();
     QMenuBar* bar = form.menuBar();
-    const std::pair<const char*, QString> menus[]
-        = {{"mnuView", QStringLiteral("棋子")}, {"mnuGame", QString()}, {"mnuConnect", QStringLiteral("扫描频率")}};
+    const std::pair<const char*, QString> menus[] = {{"mnuView", QStringLiteral("棋子")}, {"mnuGame", QString()},
+        {"mnuEngine", QString()}, {"mnuConnect", QStringLiteral("扫描频率")}};
     for (const auto& [name, subTitle] : menus) {
         auto* menu = bar->findChild<QMenu*>(QLatin1String(name));
         menu->popup(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft()));
