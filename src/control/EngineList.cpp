@@ -1,5 +1,9 @@
 #include "control/EngineList.h"
 
+#include "engine/EngineOptions.h"
+
+#include <filesystem>
+
 #include <algorithm>
 #include <utility>
 
@@ -58,4 +62,16 @@ std::string TEngineList::FreeName(const std::string& name) const
         if (!Find(candidate))
             return candidate;
     }
+}
+
+TEngineEntry SettingsEngineEntry(const TEngineSettings& settings)
+{
+    TEngineEntry entry;
+    const std::string name = std::filesystem::path(settings.EngineFileName).filename().string();
+    entry.Name = name.empty() ? settings.EngineFileName : name;
+    entry.Program = settings.EngineFileName;
+    entry.Protocol = settings.EngineProtocol;
+    entry.Options = ParseEngineOptions(settings.EngineOptions);
+    entry.FromSettings = true;
+    return entry;
 }

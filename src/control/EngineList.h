@@ -1,5 +1,7 @@
 #pragma once
 
+#include "control/EngineSettings.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,3 +41,7 @@ struct TEngineList {
     // A name for a new entry, unused so far: name itself, or "name (2)", "name (3)", ...
     std::string FreeName(const std::string& name) const;
 };
+
+// The settings file's engine as an entry: its program, dialect and
+// EngineOptions, named by the program's file name.
+TEngineEntry SettingsEngineEntry(const TEngineSettings& settings);

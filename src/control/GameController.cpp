@@ -167,17 +167,7 @@ void TGameController::StartEngineAsync(const TEngineSettings& settings, const QS
 {
     m_EngineSettings = settings;
     m_EngineFolder = programFolder;
-    if (m_EngineList.Entries.empty()) {
-        TEngineEntry own;
-        own.Name = settings.EngineFileName;
-        own.Program = settings.EngineFileName;
-        own.Protocol = settings.EngineProtocol;
-        own.Options = ParseEngineOptions(settings.EngineOptions);
-        own.FromSettings = true;
-        StartEntry(own, true);
-    } else {
-        StartEntry(m_EngineList.ForPlay(), true);
-    }
+    StartEntry(m_EngineList.Entries.empty() ? SettingsEngineEntry(settings) : m_EngineList.ForPlay(), true);
 }
 
 void TGameController::StartEntry(const TEngineEntry& entry, bool first)
@@ -253,14 +243,7 @@ void TGameController::RestartEngine()
         StartEntry(*entry, false);
         return;
     }
-    // No list: the settings file's engine.
-    TEngineEntry own;
-    own.Name = m_RunningEngine;
-    own.Program = m_EngineSettings.EngineFileName;
-    own.Protocol = m_EngineSettings.EngineProtocol;
-    own.Options = ParseEngineOptions(m_EngineSettings.EngineOptions);
-    own.FromSettings = true;
-    StartEntry(own, false);
+    StartEntry(SettingsEngineEntry(m_EngineSettings), false); // no list: the settings file's engine
 }
 
 void TGameController::MyEngineOutput(const TEngineBatch& batch)

@@ -1,6 +1,5 @@
 #include "settings/EngineList.h"
 
-#include "engine/EngineOptions.h"
 #include "records/LogFile.h"
 #include "settings/IniFile.h"
 
@@ -39,12 +38,6 @@ std::string OneLine(std::string text)
     return text;
 }
 
-std::string ProgramName(const std::string& program)
-{
-    const std::string name = std::filesystem::path(program).filename().string();
-    return name.empty() ? program : name;
-}
-
 std::vector<std::pair<std::string, std::string>> OptionsOf(const std::map<std::string, std::string>& keys)
 {
     std::vector<std::pair<std::string, std::string>> options;
@@ -70,11 +63,7 @@ std::filesystem::path EngineListFile(const std::filesystem::path& folder)
 TEngineList LoadEngineList(const std::filesystem::path& file, const TEngineSettings& settings)
 {
     TEngineList list;
-    TEngineEntry first;
-    first.FromSettings = true;
-    first.Program = settings.EngineFileName;
-    first.Protocol = settings.EngineProtocol;
-    first.Options = ParseEngineOptions(settings.EngineOptions);
+    TEngineEntry first = SettingsEngineEntry(settings);
 
     std::string text;
     {
@@ -90,7 +79,8 @@ TEngineList LoadEngineList(const std::filesystem::path& file, const TEngineSetti
     };
     // The settings file's entry: its name and the options set for it here.
     const std::map<std::string, std::string> own = ReadIniText(text, SectionOf(0));
-    first.Name = value(own, "Name").empty() ? ProgramName(settings.EngineFileName) : value(own, "Name");
+    if (!value(own, "Name").empty())
+        first.Name = value(own, "Name");
     for (const auto& [name, v] : OptionsOf(own))
         first.SetOption(name, v);
     list.Entries.push_back(first);

@@ -57,9 +57,12 @@ void TEngineDesk::ShowLines()
     m_Panel.SetSeveralLinesAvailable(m_Controller.SeveralLinesAvailable());
     m_Panel.SetExcludeAllowed(m_Controller.Mode() == TGameMode::Analyzing);
     QStringList excluded;
-    TccPosition game = m_Controller.Game();
-    for (int move : m_Controller.Excluded())
-        excluded << QString::fromStdString(GbkToUtf8(game.MoveToChinese(move)));
+    if (!m_Controller.Excluded().empty()) {
+        // Only when there are any: this runs for every batch of lines.
+        TccPosition game = m_Controller.Game();
+        for (int move : m_Controller.Excluded())
+            excluded << QString::fromStdString(GbkToUtf8(game.MoveToChinese(move)));
+    }
     m_Panel.ShowExcluded(excluded);
     ShowBoardArrows();
 }
@@ -97,7 +100,9 @@ int TEngineDesk::LineCount() const
 
 void TEngineDesk::ManageEngines()
 {
-    TEngineList list = m_Controller.EngineList().Entries.empty() ? m_Engines : m_Controller.EngineList();
+    TEngineList list = m_Engines; // the session's list too
+    if (list.Entries.empty())
+        return; // read when the engine starts
     QString folder = QString::fromStdString(m_Folder.string());
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
