@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-qpa-plugins qt6-translations-l10n
   libsqlite3-dev zlib1g-dev libpng-dev xz-utils time
   libx11-dev libxext-dev libxtst-dev xvfb xauth x11-utils
-  fonts-noto-cjk
+  fonts-noto-cjk chromium
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fairy-stockfish
   clang libclang-rt-dev clang-format

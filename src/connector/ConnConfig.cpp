@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -20,7 +23,36 @@ constexpr std::array<int, PieceCodeCount> CalibrationCells = {-1, 85, 84, 83, 82
 
 constexpr const char* SelectColumns
     = "select proj_name, title, x, y, formx, formy, square_width, mask_radius, rk, ra, rb, rn, rr, rc, rp, "
-      "bk, ba, bb, bn, br, bc, bp from conn";
+      "bk, ba, bb, bn, br, bc, bp";
+
+// The columns later versions added, in the order ReadRow takes them, with
+// their types.
+struct TLaterColumn {
+    const char* Name;
+    const char* Type;
+};
+constexpr TLaterColumn LaterColumns[] = {{"origin_x", "REAL"}, {"origin_y", "REAL"}, {"pitch_x", "REAL"},
+    {"pitch_y", "REAL"}, {"pictures", "BLOB"}, {"empty_signatures", "TEXT"}, {"exact", "INTEGER"}};
+
+bool HasColumn(TSqliteDatabase& db, const char* name)
+{
+    auto st = db.Prepare("select count(*) from pragma_table_info('conn') where name=:name");
+    st.Bind(":name", std::string_view(name));
+    return st.Step() && st.Int(0) > 0;
+}
+
+// The select list of every column, a later column the table lacks read as NULL.
+std::string SelectAll(TSqliteDatabase& db)
+{
+    std::string sql = SelectColumns;
+    for (const TLaterColumn& c : LaterColumns)
+        sql += std::string(", ") + (HasColumn(db, c.Name) ? c.Name : "NULL");
+    return sql + " from conn";
+}
+
+constexpr const char* UpdateLaterSql
+    = "update conn set origin_x=:origin_x, origin_y=:origin_y, pitch_x=:pitch_x, pitch_y=:pitch_y, "
+      "pictures=:pictures, empty_signatures=:empty_signatures, exact=:exact where proj_name=:proj_name";
 
 constexpr const char* InsertSql = " INSERT INTO conn (proj_name, title, x, y, formx, formy, square_width, \n"
                                   "    mask_radius, rk, ra, rb, rn, rr, rc, rp, bk, ba, bb, bn, br, bc, bp) \n"
@@ -55,6 +87,18 @@ TConnConfig ReadRow(const TSqliteStatement& st)
     c.mask_radius = IntColumn(st, 7);
     for (int code = 1; code < PieceCodeCount; ++code)
         c.SetSignature(code, SignatureColumn(st, 7 + code));
+    constexpr int later = 22;
+    auto real = [&st](int column) { return st.IsNull(column) ? 0.0 : std::strtod(st.Text(column).c_str(), nullptr); };
+    c.origin_x = real(later);
+    c.origin_y = real(later + 1);
+    c.pitch_x = real(later + 2);
+    c.pitch_y = real(later + 3);
+    if (!std::isfinite(c.pitch_x) || !std::isfinite(c.pitch_y) || !std::isfinite(c.origin_x)
+        || !std::isfinite(c.origin_y) || c.pitch_x < 0 || c.pitch_y < 0)
+        c.pitch_x = c.pitch_y = 0; // a grid that makes no sense is no grid
+    c.pictures = st.Blob(later + 4);
+    c.empty_signatures = st.IsNull(later + 5) ? std::string() : st.Text(later + 5);
+    c.exact = st.IsNull(later + 6) ? 1 : static_cast<int32_t>(st.Int(later + 6));
     return c;
 }
 
@@ -69,6 +113,28 @@ void TConnConfig::SetSignature(int code, int64_t value)
 {
     if (code >= 1 && code < PieceCodeCount)
         this->*SignatureFields[static_cast<size_t>(code)] = value;
+}
+
+std::vector<uint32_t> TConnConfig::EmptySignatures() const
+{
+    std::vector<uint32_t> list;
+    std::istringstream in(empty_signatures);
+    for (unsigned long long value = 0; in >> value;)
+        if (value <= 0xffffffffull)
+            list.push_back(static_cast<uint32_t>(value));
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    return list;
+}
+
+void TConnConfig::SetEmptySignatures(const std::vector<uint32_t>& signatures)
+{
+    empty_signatures.clear();
+    for (uint32_t s : signatures) {
+        if (!empty_signatures.empty())
+            empty_signatures += ' ';
+        empty_signatures += std::to_string(s);
+    }
 }
 
 std::vector<std::string> TConnConfig::Keywords() const
@@ -168,12 +234,22 @@ void TConnStore::EnsureTable(TSqliteDatabase& db)
     auto st = db.Prepare("select count(*) from sqlite_master where type='table' and name='conn'");
     if (st.Step() && st.Int(0) == 0)
         db.Exec(CreateTableSql);
+    EnsureColumns(db);
+}
+
+void TConnStore::EnsureColumns(TSqliteDatabase& db)
+{
+    if (db.ReadOnly())
+        return;
+    for (const TLaterColumn& c : LaterColumns)
+        if (!HasColumn(db, c.Name))
+            db.Exec(std::string("alter table conn add column ") + c.Name + " " + c.Type);
 }
 
 std::vector<TConnConfig> TConnStore::List()
 {
     std::vector<TConnConfig> list;
-    auto st = m_Db.Prepare(std::string(SelectColumns) + " order by rowid");
+    auto st = m_Db.Prepare(SelectAll(m_Db) + " order by rowid");
     while (st.Step())
         list.push_back(ReadRow(st));
     return list;
@@ -181,7 +257,7 @@ std::vector<TConnConfig> TConnStore::List()
 
 std::optional<TConnConfig> TConnStore::Find(const std::string& name)
 {
-    auto st = m_Db.Prepare(std::string(SelectColumns) + " where proj_name=:proj_name");
+    auto st = m_Db.Prepare(SelectAll(m_Db) + " where proj_name=:proj_name");
     st.Bind(":proj_name", name);
     if (!st.Step())
         return std::nullopt;
@@ -216,6 +292,31 @@ void TConnStore::Save(const TConnConfig& c, const std::string& formerName)
         st.Bind(name.c_str(), std::string_view(std::to_string(c.Signature(code))));
     }
     st.Run();
+    // The later fields go into their own columns, which an older copy leaves alone.
+    EnsureColumns(m_Db);
+    auto later = m_Db.Prepare(UpdateLaterSql);
+    auto real = [](double value) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.6f", value);
+        return std::string(text);
+    };
+    if (c.HasGrid()) {
+        later.Bind(":origin_x", std::string_view(real(c.origin_x)));
+        later.Bind(":origin_y", std::string_view(real(c.origin_y)));
+        later.Bind(":pitch_x", std::string_view(real(c.pitch_x)));
+        later.Bind(":pitch_y", std::string_view(real(c.pitch_y)));
+    } else {
+        for (const char* name : {":origin_x", ":origin_y", ":pitch_x", ":pitch_y"})
+            later.BindNull(name);
+    }
+    if (c.pictures.empty())
+        later.BindNull(":pictures");
+    else
+        later.BindBlob(":pictures", c.pictures);
+    later.Bind(":empty_signatures", std::string_view(c.empty_signatures));
+    later.Bind(":exact", int64_t {c.exact});
+    later.Bind(":proj_name", std::string_view(c.proj_name));
+    later.Run();
 }
 
 void TConnStore::Delete(const std::string& name)
@@ -229,16 +330,20 @@ std::unique_ptr<TSqliteDatabase> OpenSchemeDatabase(const std::string& path)
 {
     std::error_code ec;
     try {
-        if (std::filesystem::exists(path, ec))
-            return OpenOwnDatabase(path, "select proj_name from conn limit 1;");
-        return CreateOwnDatabase(path, TConnStore::CreateTableSql);
+        std::unique_ptr<TSqliteDatabase> db = std::filesystem::exists(path, ec)
+            ? OpenOwnDatabase(path, "select proj_name from conn limit 1;")
+            : CreateOwnDatabase(path, TConnStore::CreateTableSql);
+        TConnStore::EnsureColumns(*db);
+        return db;
     } catch (const TSqliteError&) {
         // A damaged file is set aside like the window-state store; the link starts without schemes.
         if (!std::filesystem::exists(path, ec) || SetAsideDamagedFile(path).empty())
             return nullptr;
     }
     try {
-        return CreateOwnDatabase(path, TConnStore::CreateTableSql);
+        auto db = CreateOwnDatabase(path, TConnStore::CreateTableSql);
+        TConnStore::EnsureColumns(*db);
+        return db;
     } catch (const TSqliteError&) {
         return nullptr;
     }

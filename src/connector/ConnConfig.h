@@ -1,5 +1,8 @@
 #pragma once
 
+#include "connector/CellPicture.h"
+
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,6 +39,22 @@ struct TConnConfig {
     // Signatures (CRC-32 values, upper half 0) in piece-code order 1 to 14.
     int64_t rk = 0, ra = 0, rb = 0, rn = 0, rr = 0, rc = 0, rp = 0;
     int64_t bk = 0, ba = 0, bb = 0, bn = 0, br = 0, bc = 0, bp = 0;
+    // What a calibration adds to the fields above, kept in columns an older
+    // copy does not read (a scheme made by one has none of it: pitch_x 0).
+    // The grid in real numbers (the centre of the top-left cell and the
+    // distances between cells), the pictures of the pieces and of the empty
+    // cells (TPieceModel::ToBytes), the exact signatures of the empty cells
+    // seen at calibration (decimal, separated by blanks), and exact: 1 when
+    // the exact signatures alone read the calibration board (a board drawn
+    // at a whole number of pixels a cell), so that only cells they do not
+    // match need the pictures.
+    double origin_x = 0;
+    double origin_y = 0;
+    double pitch_x = 0;
+    double pitch_y = 0;
+    std::string pictures;
+    std::string empty_signatures;
+    int32_t exact = 1;
 
     // The signature of code 1 to 14.
     int64_t Signature(int code) const;
@@ -45,9 +64,22 @@ struct TConnConfig {
     // y + r * (square_width + 1), of side 2 * mask_radius.
     int SampleLeft(int c) const { return x + c * (square_width + 1) - mask_radius; }
     int SampleTop(int r) const { return y + r * (square_width + 1) - mask_radius; }
-    // The point clicked for cell (c, r): one pixel nearer cell 0 per step.
-    int ClickX(int c) const { return x + c * square_width; }
-    int ClickY(int r) const { return y + r * square_width; }
+    // The point clicked for cell (c, r): the cell's centre on the grid when
+    // the scheme has one; else one pixel nearer cell 0 per step.
+    int ClickX(int c) const
+    {
+        return HasGrid() ? static_cast<int>(std::lround(origin_x + c * pitch_x)) : x + c * square_width;
+    }
+    int ClickY(int r) const
+    {
+        return HasGrid() ? static_cast<int>(std::lround(origin_y + r * pitch_y)) : y + r * square_width;
+    }
+
+    bool HasGrid() const { return pitch_x > 0 && pitch_y > 0; }
+    TBoardGrid Grid() const { return {origin_x, origin_y, pitch_x, pitch_y}; }
+    // The empty cells' signatures, sorted.
+    std::vector<uint32_t> EmptySignatures() const;
+    void SetEmptySignatures(const std::vector<uint32_t>& signatures);
 
     // The keywords of title: split at ";", empty pieces skipped.
     std::vector<std::string> Keywords() const;
@@ -75,8 +107,12 @@ public:
     explicit TConnStore(TSqliteDatabase& db);
 
     static const char* CreateTableSql;
-    // Creates the table when the database has none.
+    // Creates the table when the database has none, and adds the columns
+    // of later versions to a table that lacks them.
     static void EnsureTable(TSqliteDatabase& db);
+    // Adds the later columns; nothing when they are there or the file is
+    // read-only (such a table is read without them).
+    static void EnsureColumns(TSqliteDatabase& db);
 
     // Every scheme, in the table's order.
     std::vector<TConnConfig> List();

@@ -65,6 +65,7 @@ void TConnector::SetConfig(const TConnConfig* config)
     }
     m_Config = *config;
     m_Signatures = SignatureTable(m_Config);
+    m_Reader.SetScheme(m_Config);
     for (int i = 0; i < BoardCells; ++i)
         m_ClickPoints[static_cast<size_t>(i)] = {m_Config.ClickX(i % 9), m_Config.ClickY(i / 9)};
 }
@@ -139,8 +140,7 @@ void TConnector::ScanTick()
     // redrawn) gives no reading; the next scan tries again.
     int next = m_ScanInterval;
     bool confirming = false;
-    if (m_Sampler.SampleBoard(m_Screen, m_BoardWindow, m_Config, m_ScanSignatures)) {
-        ReadCodes(m_ScanSignatures, m_Signatures, m_CurReading);
+    if (m_Reader.Read(m_Screen, m_BoardWindow, m_CurReading)) {
         if (ValidateReading()) {
             if (m_Reversed == 1)
                 m_CurReading.Reverse();
@@ -380,7 +380,7 @@ bool TSchemeTester::Start(const TConnConfig& config)
     m_BoardWindow = m_Screen.WindowAt({rect->X + config.formx, rect->Y + config.formy});
     if (!m_BoardWindow)
         return false;
-    m_Table = SignatureTable(config);
+    m_Reader.SetScheme(config);
     m_Timer->Start(Interval);
     return true;
 }
@@ -406,9 +406,8 @@ void TSchemeTester::Tick()
         return;
     }
     std::array<int, BoardCells> codes {};
-    if (m_Sampler.SampleBoard(m_Screen, m_BoardWindow, m_Config, m_Signatures))
-        for (int i = 0; i < BoardCells; ++i)
-            codes[static_cast<size_t>(i)] = MatchSignature(m_Signatures[static_cast<size_t>(i)], m_Table);
+    if (m_Reader.Read(m_Screen, m_BoardWindow, m_Reading))
+        std::copy(m_Reading.Codes.begin(), m_Reading.Codes.end(), codes.begin());
     if (OnCodes)
         OnCodes(codes);
     m_Timer->Start(Interval);

@@ -96,7 +96,9 @@ public:
     bool ScanTimerActive() const { return m_ScanTimer->Active(); }
     bool DelayTimerActive() const { return m_DelayTimer->Active(); }
     // The signatures of the last scan.
-    const TBoardSignatures& ScanSignatures() const { return m_ScanSignatures; }
+    const TBoardSignatures& ScanSignatures() const { return m_Reader.Signatures(); }
+    // How the cells of the last scan were told.
+    const TBoardReader& Reader() const { return m_Reader; }
 
 private:
     bool ValidateReading();
@@ -114,14 +116,13 @@ private:
     TWindowId m_StartButton = 0;
     TWindowId m_JoinButton = 0;
     TConnConfig m_Config;
-    TBoardSignatures m_ScanSignatures {};
+    TBoardReader m_Reader;
     TReading m_PrevReading;
     TReading m_CurReading;
     TReading m_PredictedReading;
     bool m_OwnMovePending = false;
     std::array<TScreenPoint, BoardCells> m_ClickPoints {};
     bool m_Synced = false;
-    TBoardSampler m_Sampler;
     std::unique_ptr<IIntervalTimer> m_ScanTimer;
     int m_ScanInterval = DefaultScanInterval;
     int m_MoveDelay = 0;
@@ -148,7 +149,8 @@ private:
 
 // The live test of a scheme: ten times a second the cells of the other
 // program's board are read and matched as the link would read them, without
-// any plausibility test or turning, and handed to OnCodes (in screen order).
+// any plausibility test or turning, and handed to OnCodes (in screen order,
+// UnsureCode for a cell the reading cannot tell).
 class TSchemeTester {
 public:
     static constexpr int Interval = 100;
@@ -171,8 +173,7 @@ private:
     IScreen& m_Screen;
     std::unique_ptr<IIntervalTimer> m_Timer;
     TConnConfig m_Config;
-    TSignatureTable m_Table {};
     TWindowId m_BoardWindow = 0;
-    TBoardSampler m_Sampler;
-    TBoardSignatures m_Signatures {};
+    TBoardReader m_Reader;
+    TReading m_Reading;
 };

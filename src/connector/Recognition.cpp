@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -21,11 +22,14 @@ void PutLe(uint8_t* at, uint32_t value, int bytes)
 void TReading::Count()
 {
     Total = 0;
+    Unsure = 0;
     Counts.fill(0);
     for (int32_t code : Codes) {
         if (code >= 1 && code < PieceCodeCount) {
             ++Total;
             ++Counts[static_cast<size_t>(code)];
+        } else if (code == UnsureCode) {
+            ++Unsure;
         }
     }
 }
@@ -116,6 +120,87 @@ bool TBoardSampler::SampleBoard(IScreen& screen, TWindowId window, const TConnCo
     return SampleImage(m_Image, area.X, area.Y, config, out);
 }
 
+std::string CellName(int cell)
+{
+    if (cell < 0 || cell >= BoardCells)
+        return "?";
+    return {static_cast<char>('a' + cell % 9), static_cast<char>('9' - cell / 9)};
+}
+
+void TBoardReader::SetScheme(const TConnConfig& config)
+{
+    m_Config = config;
+    m_Table = SignatureTable(config);
+    m_Model = config.HasGrid() ? TPieceModel::FromBytes(config.pictures) : TPieceModel();
+    m_EmptySignatures = m_Model.Empty() ? std::vector<uint32_t>() : config.EmptySignatures();
+    m_Exact = m_Model.Empty() || config.exact != 0;
+    // One rectangle for the exact squares and the pictures.
+    const int side = std::max(1, 2 * config.mask_radius);
+    int left = config.SampleLeft(0), top = config.SampleTop(0);
+    int right = config.SampleLeft(8) + side, bottom = config.SampleTop(9) + side;
+    if (!m_Model.Empty()) {
+        const TBoardGrid grid = config.Grid();
+        const double half = grid.PictureSpan() / 2 + 2;
+        left = std::min(left, static_cast<int>(std::floor(grid.CentreX(0) - half)));
+        top = std::min(top, static_cast<int>(std::floor(grid.CentreY(0) - half)));
+        right = std::max(right, static_cast<int>(std::ceil(grid.CentreX(8) + half)) + 1);
+        bottom = std::max(bottom, static_cast<int>(std::ceil(grid.CentreY(9) + half)) + 1);
+    }
+    m_Area = {left, top, right - left, bottom - top};
+}
+
+bool TBoardReader::Read(IScreen& screen, TWindowId window, TReading& reading)
+{
+    if (m_Config.square_width < 0 || m_Area.Width <= 0 || m_Area.Height <= 0
+        || !screen.ReadRect(window, m_Area, m_Image))
+        return false;
+    if (m_Image.Width != m_Area.Width || m_Image.Height != m_Area.Height)
+        return false;
+    return ReadImage(m_Image, m_Area.X, m_Area.Y, reading);
+}
+
+bool TBoardReader::ReadImage(const TPixelImage& image, int originX, int originY, TReading& reading)
+{
+    const int side = std::max(1, 2 * m_Config.mask_radius);
+    const TBoardGrid grid = m_Config.Grid();
+    const double span = grid.PictureSpan();
+    for (int i = 0; i < BoardCells; ++i) {
+        TCellVerdict& verdict = m_Verdicts[static_cast<size_t>(i)];
+        verdict = {};
+        const int left = m_Config.SampleLeft(i % 9) - originX, top = m_Config.SampleTop(i / 9) - originY;
+        if (left < 0 || top < 0 || left + side > image.Width || top + side > image.Height)
+            return false;
+        const uint32_t signature = m_Sampler.PatchSignature(image, left, top, side);
+        m_Signatures[static_cast<size_t>(i)] = signature;
+        if (m_Exact) {
+            verdict.Code = MatchSignature(signature, m_Table);
+            if (verdict.Code != 0 || m_Model.Empty()
+                || std::binary_search(m_EmptySignatures.begin(), m_EmptySignatures.end(), signature)) {
+                reading.Codes[static_cast<size_t>(i)] = verdict.Code;
+                continue;
+            }
+        }
+        const double cx = grid.CentreX(i % 9) - originX, cy = grid.CentreY(i / 9) - originY;
+        if (!SamplePicture(image, cx, cy, span, m_Picture))
+            return false;
+        verdict = m_Model.Classify(m_Picture);
+        // A piece drawn up to half a pixel off the grid (a browser puts text
+        // on whole pixels): a second look around the centre.
+        for (int k = 0; verdict.Code == UnsureCode && k < 8; ++k) {
+            static constexpr double shifts[8][2]
+                = {{-0.5, 0}, {0.5, 0}, {0, -0.5}, {0, 0.5}, {-0.5, -0.5}, {0.5, -0.5}, {-0.5, 0.5}, {0.5, 0.5}};
+            if (!SamplePicture(image, cx + shifts[k][0], cy + shifts[k][1], span, m_Picture))
+                continue;
+            const TCellVerdict shifted = m_Model.Classify(m_Picture);
+            if (shifted.Code != UnsureCode)
+                verdict = shifted;
+        }
+        reading.Codes[static_cast<size_t>(i)] = verdict.Code;
+    }
+    reading.Count();
+    return true;
+}
+
 void ReadCodes(const TBoardSignatures& signatures, const TSignatureTable& table, TReading& reading)
 {
     for (int i = 0; i < BoardCells; ++i)
@@ -125,7 +210,7 @@ void ReadCodes(const TBoardSignatures& signatures, const TSignatureTable& table,
 
 bool PlausibleCounts(const TReading& r)
 {
-    if (r.Counts[1] != 1 || r.Counts[8] != 1)
+    if (r.Unsure > 0 || r.Counts[1] != 1 || r.Counts[8] != 1)
         return false;
     for (int code : {2, 3, 4, 5, 6, 9, 10, 11, 12, 13})
         if (r.Counts[static_cast<size_t>(code)] > 2)
@@ -152,6 +237,22 @@ std::string ImplausibleReason(const TReading& r)
         add(code, 2, names[code]);
     add(7, 5, "red pawns");
     add(14, 5, "black pawns");
+    if (r.Unsure > 0) {
+        if (!reason.empty())
+            reason += ", ";
+        reason += std::to_string(r.Unsure) + (r.Unsure == 1 ? " cell" : " cells") + " not clear (";
+        int listed = 0;
+        for (int i = 0; i < BoardCells; ++i) {
+            if (r.Codes[static_cast<size_t>(i)] != UnsureCode)
+                continue;
+            if (listed == 6) {
+                reason += " ...";
+                break;
+            }
+            reason += (listed++ ? " " : "") + CellName(i);
+        }
+        reason += ")";
+    }
     return reason;
 }
 
@@ -231,61 +332,4 @@ bool DiffReadings(const TReading& before, const TReading& after, int& from, int&
         return true;
     }
     return false;
-}
-
-bool Calibrate(IScreen& screen, TWindowId window, TScreenPoint point, TConnConfig& config,
-    std::array<int, BoardCells>* codes, TCalibrationFault* fault)
-{
-    auto fail = [fault](TCalibrationFault why) {
-        if (fault)
-            *fault = why;
-        return false;
-    };
-    const auto rect = screen.WindowRect(window);
-    if (!rect)
-        return fail(TCalibrationFault::NoWindow);
-    if (point.X < 8 || point.Y < 8 || rect->Width < point.X + 128 || rect->Height < point.Y + 128)
-        return fail(TCalibrationFault::NoRoom);
-    // One strip from the reference square to the window's right edge.
-    TPixelImage strip;
-    const TScreenRect area {point.X - 8, point.Y - 8, rect->Width - (point.X - 8), SampleSide};
-    if (!screen.ReadRect(window, area, strip) || strip.Width != area.Width || strip.Height != SampleSide)
-        return fail(TCalibrationFault::Unreadable);
-    TBoardSampler sampler;
-    const uint32_t reference = sampler.PatchSignature(strip, 0, 0, SampleSide);
-    int found = -1;
-    for (int n = 0; point.X + n + 128 < rect->Width && n + 136 + SampleSide <= strip.Width; ++n) {
-        if (sampler.PatchSignature(strip, n + 136, 0, SampleSide) == reference) {
-            found = n;
-            break;
-        }
-    }
-    if (found < 0)
-        return fail(TCalibrationFault::NoSecondRook);
-
-    TConnConfig next = config;
-    next.square_width = found / 8 + 16;
-    next.x = point.X;
-    next.y = point.Y;
-    const TWindowId top = screen.TopLevelOf(window);
-    const auto topRect = top ? screen.WindowRect(top) : std::nullopt;
-    next.formx = topRect ? rect->X + point.X - topRect->X : point.X;
-    next.formy = topRect ? rect->Y + point.Y - topRect->Y : point.Y;
-    TBoardSignatures signatures;
-    if (!sampler.SampleBoard(screen, window, next, signatures))
-        return fail(TCalibrationFault::NoRoom);
-    for (int code = 1; code < PieceCodeCount; ++code)
-        next.SetSignature(code, signatures[static_cast<size_t>(CalibrationCell(code))]);
-    // A point off the rook can still find a twin square (two plain squares
-    // of the background): the reading tells a board from such a match.
-    TReading reading;
-    ReadCodes(signatures, SignatureTable(next), reading);
-    if (ReadingToPlacement(reading) != std::string(InitialPlacement) + ' ')
-        return fail(TCalibrationFault::NotInitialPosition);
-    config = next;
-    if (codes)
-        std::copy(reading.Codes.begin(), reading.Codes.end(), codes->begin());
-    if (fault)
-        *fault = TCalibrationFault::None;
-    return true;
 }

@@ -6,19 +6,23 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 constexpr int BoardCells = 90;
 constexpr const char* InitialPlacement = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR";
 
 // A reading of the other board: the piece code of each cell (i = 9 * row +
 // column from the top-left cell), the number of non-empty cells and the
-// number of cells holding each code.
+// number of cells holding each code. A cell the reading could not tell holds
+// UnsureCode; it counts in Unsure only.
 struct TReading {
     std::array<int32_t, BoardCells> Codes {};
     int32_t Total = 0;
     std::array<int32_t, PieceCodeCount> Counts {}; // entries 1 to 14
+    int32_t Unsure = 0;
 
-    void Count(); // fills Total and Counts from Codes
+    void Count(); // fills Total, Counts and Unsure from Codes
     void Clear() { *this = TReading(); }
     // Turns the codes by a half turn (cell i and 89 - i swap); counts stay.
     void Reverse();
@@ -68,7 +72,50 @@ private:
 // Reading a board: codes from signatures, then the counts.
 void ReadCodes(const TBoardSignatures& signatures, const TSignatureTable& table, TReading& reading);
 
-// One king of each colour, at most two of each other kind, at most five pawns.
+// Reads a board under a scheme. A cell whose picture gives exactly the
+// signature of a piece kind is that kind, as is one with the signature of an
+// empty cell seen at calibration (when the scheme's exact signatures read its
+// board); every other cell is told by its picture at the grid's true centre
+// when the scheme has pictures, and is empty when it has none (a scheme made
+// by an older copy reads as it always did). One read of the window per scan,
+// and no allocation once the scheme is set.
+class TBoardReader {
+public:
+    void SetScheme(const TConnConfig& config);
+    const TConnConfig& Scheme() const { return m_Config; }
+
+    // The codes of the board window's 90 cells (UnsureCode where the picture
+    // matches no kind clearly) and the counts; false when the window cannot
+    // be read over the rectangle the cells need.
+    bool Read(IScreen& screen, TWindowId window, TReading& reading);
+    // The same from an image already read; originX/Y are the window
+    // coordinates of its top-left pixel.
+    bool ReadImage(const TPixelImage& image, int originX, int originY, TReading& reading);
+
+    // The rectangle of the window a reading needs.
+    TScreenRect Area() const { return m_Area; }
+    const TBoardSignatures& Signatures() const { return m_Signatures; }
+    // How each cell of the last reading was told: Best and Second are 0 for
+    // a cell known by its exact signature.
+    const std::array<TCellVerdict, BoardCells>& Verdicts() const { return m_Verdicts; }
+    const TPieceModel& Model() const { return m_Model; }
+
+private:
+    TConnConfig m_Config;
+    TSignatureTable m_Table {};
+    std::vector<uint32_t> m_EmptySignatures;
+    TPieceModel m_Model;
+    bool m_Exact = true;
+    TScreenRect m_Area;
+    TBoardSampler m_Sampler;
+    TPixelImage m_Image;
+    TBoardSignatures m_Signatures {};
+    std::array<TCellVerdict, BoardCells> m_Verdicts {};
+    TCellPicture m_Picture {};
+};
+
+// One king of each colour, at most two of each other kind, at most five
+// pawns, and no cell left unsure.
 bool PlausibleCounts(const TReading& reading);
 // Why a reading is not plausible, in words; empty when it is.
 std::string ImplausibleReason(const TReading& reading);
@@ -89,6 +136,9 @@ char GuessSide(const std::string& placement, int sideAtStart, int reversed);
 // cells when exactly two cells changed as a quiet move or a capture does.
 bool DiffReadings(const TReading& before, const TReading& after, int& from, int& to);
 
+// The name of a cell as shown (a9 top-left to i0 bottom-right).
+std::string CellName(int cell);
+
 // Why a calibration failed.
 enum class TCalibrationFault {
     None,
@@ -97,6 +147,26 @@ enum class TCalibrationFault {
     Unreadable, // the window's pixels cannot be read
     NoSecondRook, // the square under the point has no twin to its right in the top row
     NotInitialPosition, // the scheme made does not read the initial position back
+    KindsAlike, // two kinds, or a kind and an empty cell, cannot be told apart
+};
+
+// What a calibration saw, to tell the user when it fails.
+struct TCalibrationReport {
+    TCalibrationFault Fault = TCalibrationFault::None;
+    double PitchX = 0; // the distance between cells found (0: none)
+    double PitchY = 0;
+    int PiecesFound = 0; // cells the new scheme reads as a piece
+    // Kinds that look alike: two codes, the second 0 for an empty cell.
+    std::vector<std::pair<int, int>> Clashes;
+    // Cells (as shown) not read as the initial position has them.
+    std::vector<int> Misread;
+    bool BlackAtBottom = false;
+    bool Exact = false; // the exact signatures alone read the board
+    // The board as the new scheme reads it (screen order, UnsureCode where unsure).
+    std::array<int, BoardCells> Codes {};
+
+    // One line in English for the command line: what failed and what was seen.
+    std::string Describe() const;
 };
 
 // Calibration from the initial position shown with red at the bottom: point
@@ -109,3 +179,11 @@ enum class TCalibrationFault {
 // config untouched otherwise, and the reason in fault when given.
 bool Calibrate(IScreen& screen, TWindowId window, TScreenPoint point, TConnConfig& config,
     std::array<int, BoardCells>* codes = nullptr, TCalibrationFault* fault = nullptr);
+// The calibration, with everything it saw in report. The board may show
+// either side at the bottom (the point then on red's rook); it is found
+// from the point's twin in the top row and the grid lines of the empty rows,
+// in real numbers, and the scheme gets the pictures of the fourteen kinds
+// and of the empty cells besides the exact signatures. It succeeds only when
+// the new scheme reads the board as the complete initial position, every
+// kind clearly apart from the others and from the empty cells.
+bool Calibrate(IScreen& screen, TWindowId window, TScreenPoint point, TConnConfig& config, TCalibrationReport& report);

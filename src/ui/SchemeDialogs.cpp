@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+static_assert(TMiniBoard::UnsureCell == UnsureCode, "the mini board shows unsure cells as the reading marks them");
+
 namespace {
 
 QString Q(const std::string& text)
@@ -216,13 +218,12 @@ void TfrmEditConfig::SpyMove(QPoint global)
         // Resting in the window: calibrate from the point under the pointer.
         MiniBoard->Codes = {};
         if (const auto rect = m_Screen.WindowRect(window)) {
-            std::array<int, BoardCells> codes {};
-            TCalibrationFault fault = TCalibrationFault::None;
-            if (Calibrate(m_Screen, window, {point.X - rect->X, point.Y - rect->Y}, m_Scheme, &codes, &fault))
-                MiniBoard->Codes = codes;
-            m_LastCalibration = fault;
+            TCalibrationReport report;
+            if (Calibrate(m_Screen, window, {point.X - rect->X, point.Y - rect->Y}, m_Scheme, report))
+                MiniBoard->Codes = report.Codes;
+            m_LastCalibration = report;
         } else {
-            m_LastCalibration = TCalibrationFault::NoWindow;
+            m_LastCalibration = TCalibrationReport {TCalibrationFault::NoWindow};
         }
         MiniBoard->update();
         return;
@@ -248,9 +249,9 @@ void TfrmEditConfig::SpyRelease()
 {
     if (!m_Dragging)
         return;
-    const std::optional<TCalibrationFault> last = m_LastCalibration;
+    const std::optional<TCalibrationReport> last = m_LastCalibration;
     EndDrag();
-    if (last && *last != TCalibrationFault::None && m_Prompt)
+    if (last && last->Fault != TCalibrationFault::None && m_Prompt)
         m_Prompt->Error(UiText(txtHint), CalibrationFaultText(*last));
 }
 
@@ -265,30 +266,51 @@ void TfrmEditConfig::EndDrag()
     imgSpy->show();
 }
 
-QString TfrmEditConfig::CalibrationFaultText(TCalibrationFault fault)
+QString TfrmEditConfig::CalibrationFaultText(const TCalibrationReport& report)
 {
     const char* why = "";
-    switch (fault) {
+    switch (report.Fault) {
     case TCalibrationFault::None:
         return {};
     case TCalibrationFault::NoWindow:
         why = "准星下的窗口已经不在了。";
         break;
     case TCalibrationFault::NoRoom:
-        why = "准星离窗口边缘太近，容不下一个棋盘。请停在对方棋盘左上角的黑车中心。";
+        why = "准星离窗口边缘太近，容不下一个棋盘。请停在对方棋盘左上角的车的中心。";
         break;
     case TCalibrationFault::Unreadable:
         why = "读不到这个窗口的图像。";
         break;
     case TCalibrationFault::NoSecondRook:
-        why = "在同一行的右边没有找到另一个黑车。请停在对方棋盘左上角的黑车中心，"
-              "对方棋盘须为红方在下的初始局面。";
+        why = "在同一行的右边没有找到另一个车。请停在对方棋盘左上角的车的中心，"
+              "对方棋盘须为初始局面。";
         break;
     case TCalibrationFault::NotInitialPosition:
-        why = "按这次校准读出的棋盘不是红方在下的初始局面。请停在对方棋盘左上角的黑车中心。";
+        why = "按这次校准读出的棋盘不是初始局面。请停在对方棋盘左上角的车的中心。";
+        break;
+    case TCalibrationFault::KindsAlike:
+        why = "有的棋子分不清。请停在对方棋盘左上角的车的中心，对方棋盘须为初始局面。";
         break;
     }
-    return QStringLiteral("校准失败：") + QString::fromUtf8(why);
+    static const char* const names[] = {"空格", "红帅", "红仕", "红相", "红马", "红车", "红炮", "红兵", "黑将", "黑士",
+        "黑象", "黑马", "黑车", "黑炮", "黑卒"};
+    QString text = QStringLiteral("校准失败：") + QString::fromUtf8(why);
+    if (report.PitchX > 0)
+        text += QStringLiteral("\n找到格距 %1 × %2 像素，认出 %3 个棋子（应为 32 个）。")
+                    .arg(report.PitchX, 0, 'f', 2)
+                    .arg(report.PitchY, 0, 'f', 2)
+                    .arg(report.PiecesFound);
+    for (const auto& [a, b] : report.Clashes)
+        text += QStringLiteral("\n%1与%2分不清。").arg(QString::fromUtf8(names[a]), QString::fromUtf8(names[b]));
+    if (!report.Misread.empty()) {
+        QStringList cells;
+        for (size_t k = 0; k < report.Misread.size() && k < 12; ++k)
+            cells << QString::fromStdString(CellName(report.Misread[k]));
+        if (report.Misread.size() > 12)
+            cells << QStringLiteral("…");
+        text += QStringLiteral("\n与初始局面不同的格子：%1。").arg(cells.join(QLatin1Char(' ')));
+    }
+    return text;
 }
 
 void TfrmEditConfig::HideFrame()

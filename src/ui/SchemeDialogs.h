@@ -83,8 +83,10 @@ public:
     // frame outlives it.
     void done(int result) override;
 
-    // The user's text of a calibration fault, "校准失败：" and why.
-    static QString CalibrationFaultText(TCalibrationFault fault);
+    // The user's text of a failed calibration: "校准失败：", why, and what it
+    // saw (the pitch, the pieces found, the kinds that look alike, the cells
+    // not as at the start).
+    static QString CalibrationFaultText(const TCalibrationReport& report);
 
     TSpyPicture* imgSpy;
     QLabel* lblSpyHelp; // how to calibrate, always shown
@@ -114,7 +116,7 @@ private:
     TWindowId m_MarkedWindow = 0;
     // The outcome of the last calibration tried in the marked window; none
     // while no calibration has been tried there.
-    std::optional<TCalibrationFault> m_LastCalibration;
+    std::optional<TCalibrationReport> m_LastCalibration;
     TSpyFrame m_Frame;
 };
 

@@ -111,14 +111,20 @@ TEST_F(ConnectorTest, ImplausibleAndHalfDrawnReadingsChangeNothing)
     // a piece lifted and not yet put down (one cell differs)
     Show("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C7/9/RNBAKABNR");
     Scan();
-    // a piece of no known kind reads as empty: the same
+    // a blemish on a piece: its picture still tells the kind, as its exact signature does not
     Show(InitialPlacement);
     Screen.Fill(BoardWindow, {Board.Origin + 7 * 40 - 3, Board.Origin + 7 * 40 - 3, 2, 2}, 0x00123456);
     Scan();
+    EXPECT_EQ(Link->CurReading().Codes[70], 6) << "the cannon on h2";
+    EXPECT_NE(Link->ScanSignatures()[70], static_cast<uint32_t>(Scheme.rc));
+    // a cell covered by something that is no piece and no empty cell: not clear, so no reading
+    Screen.Fill(BoardWindow, {Board.Origin + 7 * 40 - 15, Board.Origin + 7 * 40 - 15, 30, 30}, 0x00123456);
+    Scan();
+    EXPECT_EQ(Link->CurReading().Codes[70], UnsureCode);
+    EXPECT_EQ(ImplausibleReason(Link->CurReading()), "1 cell not clear (h2)");
     EXPECT_TRUE(TakeEvents().empty());
     EXPECT_TRUE(Link->PrevReading().SameCodes(before));
     EXPECT_EQ(Link->MoveCount(), 0);
-    EXPECT_EQ(Link->CurReading().Codes[70], 0) << "the unknown picture on h2";
     // the move completes
     Show(InitialPlacement);
     Play("h2e2");
@@ -309,9 +315,16 @@ TEST_F(ConnectorTest, ClickPointsOfAMoveInBothOrientations)
     struct TCase {
         bool Turned;
         int First, Second;
+        bool Grid; // the scheme has its grid in real numbers
     };
-    for (const TCase c : {TCase {false, 81, 72}, TCase {true, 8, 17}}) {
+    for (const TCase c : {TCase {false, 81, 72, true}, TCase {true, 8, 17, true}, TCase {false, 81, 72, false},
+             TCase {true, 8, 17, false}}) {
+        SCOPED_TRACE(c.Grid ? "grid" : "no grid");
         Turned = c.Turned;
+        TConnConfig scheme = Scheme;
+        if (!c.Grid) // as an older copy made it
+            scheme.pitch_x = scheme.pitch_y = 0, scheme.pictures.clear();
+        Link->SetConfig(&scheme);
         Show(InitialPlacement);
         Link->StartLink(Top, -1);
         Screen.Clicks.clear();
@@ -321,7 +334,13 @@ TEST_F(ConnectorTest, ClickPointsOfAMoveInBothOrientations)
         const std::vector<TFakeScreen::TClick> expected = {{BoardWindow, p, true, true}, {BoardWindow, p, false, true},
             {BoardWindow, q, true, true}, {BoardWindow, q, false, true}};
         EXPECT_EQ(Screen.Clicks, expected) << c.Turned;
-        EXPECT_EQ(p.X, Scheme.x + (c.First % 9) * Scheme.square_width);
+        if (c.Grid) { // the cells' centres
+            EXPECT_EQ(p.X, Board.Origin + (c.First % 9) * Board.Pitch);
+            EXPECT_EQ(q.Y, Board.Origin + (c.Second / 9) * Board.Pitch);
+        } else { // one pixel nearer cell 0 a step
+            EXPECT_EQ(p.X, Scheme.x + (c.First % 9) * Scheme.square_width);
+            EXPECT_EQ(q.Y, Scheme.y + (c.Second / 9) * Scheme.square_width);
+        }
         Link->StopLink();
     }
 }

@@ -93,9 +93,10 @@ TEST_F(CalibrationFault, EachFailureSaysWhyAndKeepsTheScheme)
         // The twin rook is there, but the board is not in its initial position.
         {"a moved board", "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C2C4/9/RNBAKABNR", rook, false, false,
             TCalibrationFault::NotInitialPosition},
-        // Plain background twice in a row: a twin square, but no board.
+        // Plain background twice in a row: a twin square, but no board; the
+        // kinds taken from the background all look alike.
         {"the background", InitialPlacement, {Board.Origin + Board.Pitch / 2, Board.Origin + 9 * Board.Pitch / 2},
-            false, false, TCalibrationFault::NotInitialPosition},
+            false, false, TCalibrationFault::KindsAlike},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -475,12 +475,14 @@ TEST_F(SchemeDialogsTest, AFailedCalibrationSaysWhyWhenTheDragEnds)
     } cases[] = {
         {"on the rook", InitialPlacement, rook, false, ""},
         {"on the king", InitialPlacement, rook + QPoint(4 * Board.Pitch, 0), false,
-            "提示信息: 校准失败：在同一行的右边没有找到另一个黑车。请停在对方棋盘左上角的黑车中心，"
-            "对方棋盘须为红方在下的初始局面。"},
+            "提示信息: 校准失败：在同一行的右边没有找到另一个车。请停在对方棋盘左上角的车的中心，"
+            "对方棋盘须为初始局面。"},
+        // What it saw: the pitch, the pieces, the cells that differ from the start.
         {"a board in play", moved, rook, false,
-            "提示信息: 校准失败：按这次校准读出的棋盘不是红方在下的初始局面。请停在对方棋盘左上角的黑车中心。"},
+            "提示信息: 校准失败：按这次校准读出的棋盘不是初始局面。请停在对方棋盘左上角的车的中心。\n"
+            "找到格距 40.00 × 40.00 像素，认出 32 个棋子（应为 32 个）。\n与初始局面不同的格子：e2 h2。"},
         {"near the edge", InitialPlacement, origin + QPoint(Board.Width() - 60, Board.Origin), false,
-            "提示信息: 校准失败：准星离窗口边缘太近，容不下一个棋盘。请停在对方棋盘左上角的黑车中心。"},
+            "提示信息: 校准失败：准星离窗口边缘太近，容不下一个棋盘。请停在对方棋盘左上角的车的中心。"},
         {"pixels unreadable", InitialPlacement, rook, true, "提示信息: 校准失败：读不到这个窗口的图像。"},
     };
     const TWindowId board = OpenBoard("XQ - 空闲");

@@ -88,6 +88,12 @@ void PrintScheme(const TConnConfig& c, std::ostream& out)
     out << "pitch " << c.square_width + 1 << " (square_width " << c.square_width << "), point " << c.x << "," << c.y
         << " in the board window, " << c.formx << "," << c.formy << " in the top-level window, mask_radius "
         << c.mask_radius << "\n";
+    if (c.HasGrid()) {
+        char grid[160];
+        std::snprintf(grid, sizeof grid, "grid %.2f x %.2f from %.2f,%.2f, %s\n", c.pitch_x, c.pitch_y, c.origin_x,
+            c.origin_y, c.exact ? "exact signatures, pictures where they do not match" : "pictures");
+        out << grid;
+    }
     for (int code = 1; code < PieceCodeCount; ++code)
         out << PieceLetters[code] << " " << c.Signature(code) << (code == 7 || code == 14 ? "\n" : " ");
 }
@@ -139,10 +145,12 @@ int Calibrate(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 1;
     }
     const TScreenPoint inBoard {onScreen.X - boardRect->X, onScreen.Y - boardRect->Y};
-    if (!::Calibrate(screen, board, inBoard, scheme)) {
-        err << "kelmira-tool: no board found at " << at.X << "," << at.Y << " in window " << Hex(board)
-            << ": it must show the initial position with red at the bottom, the point on black's left rook, and\n"
-               "the other rook of that row at least 136 pixels to the right, inside the window\n";
+    TCalibrationReport report;
+    if (!::Calibrate(screen, board, inBoard, scheme, report)) {
+        err << "kelmira-tool: no board found at " << at.X << "," << at.Y << " in window " << Hex(board) << ": "
+            << report.Describe() << "\n"
+            << "The board must show the initial position, the point on the rook at its top-left corner, and the\n"
+               "other rook of that row at least 136 pixels to the right, inside the window. Nothing was saved.\n";
         return 1;
     }
     try {
@@ -154,7 +162,8 @@ int Calibrate(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << "kelmira-tool: " << e.what() << "\n";
         return 1;
     }
-    out << "scheme " << scheme.proj_name << " saved in " << o["--db"] << " (board window " << Hex(board) << ")\n";
+    out << "scheme " << scheme.proj_name << " saved in " << o["--db"] << " (board window " << Hex(board)
+        << "): " << report.Describe() << "\n";
     PrintScheme(scheme, out);
     return 0;
 }
@@ -230,15 +239,14 @@ int Read(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
             << " of window " << Hex(top) << "\n";
         return 1;
     } else {
-        TBoardSampler sampler;
-        TBoardSignatures signatures;
-        if (!sampler.SampleBoard(screen, link.BoardWindow(), *scheme, signatures)) {
+        TBoardReader reader;
+        reader.SetScheme(*scheme);
+        TReading reading;
+        if (!reader.Read(screen, link.BoardWindow(), reading)) {
             out << "no reading: the board window " << Hex(link.BoardWindow())
                 << " cannot be read over the scheme's cells (covered, partly off the screen, or the cells lie "
                    "outside it)\n";
         } else {
-            TReading reading;
-            ReadCodes(signatures, SignatureTable(*scheme), reading);
             out << "not plausible: " << ImplausibleReason(reading) << "\n";
         }
         code = 1;
