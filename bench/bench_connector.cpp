@@ -5,6 +5,7 @@
 #include "connector/x11/X11Screen.h"
 
 #include "ChildProcess.h"
+#include "SmoothBoard.h"
 
 #include <benchmark/benchmark.h>
 
@@ -121,6 +122,38 @@ void BM_ReadRect_Board(benchmark::State& state)
         board.Screen.ReadRect(board.Board, rect, image);
 }
 BENCHMARK(BM_ReadRect_Board)->Unit(benchmark::kMicrosecond);
+
+// A board at a pitch of no whole number of pixels (a 50-pixel board in a
+// browser at 125 %, 150 % and 200 %), anti-aliased: every cell is told by its
+// picture. From memory, so the figure is the reading alone.
+void BM_Read_Pictures(benchmark::State& state)
+{
+    TFakeScreen screen;
+    TSmoothBoard board;
+    board.Pitch = static_cast<double>(state.range(0)) / 100;
+    board.X = board.Y = 0.8 * board.Pitch + 0.25;
+    const TWindowId top = screen.Add(0, {0, 0, board.Width() + 20, board.Height() + 20}, "web");
+    const TWindowId window = screen.Add(top, {0, 0, board.Width(), board.Height()}, "");
+    board.Paint(screen, window, CodesFromPlacement(InitialPlacement));
+    TConnConfig scheme;
+    TCalibrationReport report;
+    if (!Calibrate(screen, window, {static_cast<int>(board.X), static_cast<int>(board.Y)}, scheme, report)) {
+        state.SkipWithError(report.Describe().c_str());
+        return;
+    }
+    TBoardReader reader;
+    reader.SetScheme(scheme);
+    TPixelImage image;
+    const TScreenRect area = reader.Area();
+    screen.ReadRect(window, area, image);
+    TReading reading;
+    for (auto _ : state) {
+        reader.ReadImage(image, area.X, area.Y, reading);
+        benchmark::DoNotOptimize(reading);
+    }
+    state.counters["unsure"] = reading.Unsure;
+}
+BENCHMARK(BM_Read_Pictures)->Arg(6250)->Arg(7500)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_Calibrate(benchmark::State& state)
 {

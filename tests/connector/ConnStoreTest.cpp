@@ -161,3 +161,63 @@ TEST(ConnConfig, CalibrationCellsHoldTheirPiecesInTheInitialPosition)
 }
 
 } // namespace
+
+namespace {
+
+// What a calibration adds lives in columns of its own: an older copy reads
+// and writes the table as it always did, and a table it made is read here.
+TEST(ConnStoreColumns, TheGridAndPicturesLiveInColumnsOlderCopiesDoNotRead)
+{
+    TTempDir dir;
+    const std::string path = dir.File("connect.bin");
+    TConnConfig scheme = Scheme("网页");
+    scheme.origin_x = 40.125;
+    scheme.origin_y = 41.5;
+    scheme.pitch_x = 62.5;
+    scheme.pitch_y = 62.375;
+    TCellPicture picture;
+    picture.fill(77);
+    scheme.pictures = TPieceModel({{5, picture}, {0, TCellPicture {}}}).ToBytes();
+    scheme.SetEmptySignatures({7, 3, 4294967295u});
+    scheme.exact = 0;
+    {
+        // A file an older copy made: the table of its time and one row.
+        TSqliteDatabase older(path, TSqliteDatabase::omCreate);
+        older.Exec(TConnStore::CreateTableSql);
+        older.Exec("insert into conn (proj_name, title, x, y, formx, formy, square_width, mask_radius, rk) "
+                   "values ('旧', 'XQ', 30, 30, 40, 80, 39, 8, '123')");
+        TSqliteDatabase readOnly(path, TSqliteDatabase::omReadOnly);
+        const auto list = TConnStore(readOnly).List();
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_FALSE(list[0].HasGrid()) << "read without the later columns";
+        EXPECT_EQ(list[0].exact, 1);
+        EXPECT_EQ(list[0].rk, 123);
+    }
+    {
+        TSqliteDatabase db(path, TSqliteDatabase::omReadWrite);
+        TConnStore::EnsureTable(db); // adds the later columns
+        TConnStore store(db);
+        store.Save(scheme, "");
+        const auto back = store.Find("网页");
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, scheme);
+        EXPECT_EQ(back->EmptySignatures(), (std::vector<uint32_t> {3, 7, 4294967295u}));
+        EXPECT_EQ(TPieceModel::FromBytes(back->pictures).References().size(), 2u);
+        EXPECT_FALSE(store.Find("旧")->HasGrid());
+        // An older copy lists by its own columns and stores by its own insert.
+        auto st = db.Prepare("select proj_name, title, x, y, formx, formy, square_width, mask_radius, rk, ra, rb, "
+                             "rn, rr, rc, rp, bk, ba, bb, bn, br, bc, bp from conn where proj_name='网页'");
+        ASSERT_TRUE(st.Step());
+        EXPECT_EQ(st.Int(6), scheme.square_width);
+        EXPECT_EQ(st.Text(21), "4294967295");
+        db.Exec("delete from conn where proj_name='网页'");
+        db.Exec("insert into conn (proj_name, title, x, y, formx, formy, square_width, mask_radius, rk) "
+                "values ('网页', 'XQ', 31, 42, 41, 92, 39, 7, '1001')");
+        const auto resaved = store.Find("网页");
+        ASSERT_TRUE(resaved.has_value());
+        EXPECT_FALSE(resaved->HasGrid()) << "the scheme an older copy saved reads by its signatures";
+        EXPECT_TRUE(resaved->pictures.empty());
+    }
+}
+
+} // namespace
