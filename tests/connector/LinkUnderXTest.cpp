@@ -7,6 +7,7 @@
 #include "connector/QtTimers.h"
 #include "connector/x11/X11Screen.h"
 
+#include "BrowserBoard.h"
 #include "ChildProcess.h"
 #include "TempDir.h"
 #include "TestPositions.h"
@@ -122,7 +123,8 @@ protected:
         return scheme;
     }
     // A link to the opponent with the scheme, wired to the lists above and started.
-    std::unique_ptr<TConnector> Link(const TConnConfig& scheme, int side, int scanInterval = 50, int moveType = 0)
+    std::unique_ptr<TConnector> Link(
+        const TConnConfig& scheme, int side, int scanInterval = 50, int moveType = 0, TWindowId top = 0)
     {
         auto link = std::make_unique<TConnector>(Screen, Timers);
         link->OnMove
@@ -132,7 +134,7 @@ protected:
         link->SetConfig(&scheme);
         link->SetScanInterval(scanInterval);
         link->SetMoveType(moveType);
-        link->StartLink(Opponent->Top, side);
+        link->StartLink(top ? top : Opponent->Top, side);
         return link;
     }
 };
@@ -367,6 +369,140 @@ TEST_F(LinkUnderX, TheCommandLineCalibratesReadsAndFollows)
     Opponent->Send("quit");
     EXPECT_EQ(follower.ReadLine(10s), "window closed");
     EXPECT_EQ(follower.Wait(10s), 0);
+}
+
+// A web board in Chromium at a device scale: calibrated where the rook is,
+// read both ways up, and followed through games whose pieces slide.
+class LinkReadsABrowserBoard : public LinkUnderX, public ::testing::WithParamInterface<double> {
+protected:
+    std::unique_ptr<TBrowserBoard> Page;
+    void StartPage()
+    {
+        ASSERT_TRUE(TBrowserBoard::Installed()) << "Chromium is missing: scripts/install-deps.sh installs it";
+        Page = std::make_unique<TBrowserBoard>(Screen, GetParam(),
+            std::vector<std::string> {"--human", "both", "--animate", "250", "--log", Log}, KELMIRA_OPPONENT);
+        ASSERT_NE(Page->Top, 0u) << "the page did not come up in Chromium";
+    }
+    bool WaitPage(const std::string& prefix) { return Page->Opponent->WaitFor(prefix, 10s).has_value(); }
+    // Plays moves over there, one after another as they arrive on the page.
+    void Play(const std::vector<std::string>& moves)
+    {
+        for (const std::string& move : moves) {
+            Page->Opponent->Send("move " + move);
+            ASSERT_TRUE(WaitPage("moved " + move)) << move;
+            Pump(200);
+        }
+        Pump(300);
+    }
+};
+
+TEST_P(LinkReadsABrowserBoard, CalibratesReadsBothWaysUpAndFollowsSlidingPieces)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPage());
+    const double pitch = TBrowserBoard::PagePitch * GetParam();
+    TConnConfig scheme;
+    scheme.proj_name = "web";
+    scheme.title = "XQ Opponent";
+    TCalibrationReport report;
+    const TWindowId board = Screen.WindowAt({Screen.WindowRect(Page->Top)->X + Page->TopLeftPiece().X,
+        Screen.WindowRect(Page->Top)->Y + Page->TopLeftPiece().Y});
+    ASSERT_TRUE(Calibrate(Screen, board, Page->TopLeftPiece(), scheme, report)) << report.Describe();
+    std::printf("scale %.2f: %s\n", GetParam(), report.Describe().c_str());
+    EXPECT_NEAR(scheme.pitch_x, pitch, 0.1);
+    EXPECT_NEAR(scheme.pitch_y, pitch, 0.1);
+    EXPECT_FALSE(report.BlackAtBottom);
+
+    auto link = Link(scheme, -1, 50, TConnector::mtInput, Page->Top);
+    ASSERT_TRUE(link->Synced()) << ImplausibleReason(link->CurReading());
+    EXPECT_EQ(link->RefFen(), TccPosition::StartFen);
+    EXPECT_EQ(link->Reversed(), 0);
+    std::mt19937 rng(static_cast<unsigned>(GetParam() * 100));
+    const TccPosition game = RandomGame(rng, 16);
+    ASSERT_NO_FATAL_FAILURE(Play(::Moves(game)));
+    EXPECT_EQ(Moves, ::Moves(game));
+    EXPECT_EQ(link->LinkPosition().GetFen(), game.GetFen());
+
+    // The other program turns its board and starts again: black at the bottom.
+    Page->Opponent->Send("flip");
+    ASSERT_TRUE(WaitPage("flipped"));
+    Page->Opponent->Send("new");
+    ASSERT_TRUE(WaitPage("moved new"));
+    Pump(500, [&] { return link->Synced() && link->Reversed() == 1 && link->MoveCount() == 0; });
+    EXPECT_EQ(link->Reversed(), 1);
+    EXPECT_EQ(link->RefFen().substr(0, 59), std::string(TccPosition::StartFen).substr(0, 59));
+    Moves.clear();
+    const std::vector<std::string> opening {"h2e2", "h9g7", "h0g2", "i9h9", "i0h0", "b9c7"};
+    ASSERT_NO_FATAL_FAILURE(Play(opening));
+    EXPECT_EQ(Moves, opening);
+    link->StopLink();
+
+    // Calibrated the other way up, on red's rook at the top-left corner.
+    Page->Opponent->Send("new");
+    ASSERT_TRUE(WaitPage("moved new"));
+    Pump(300);
+    TConnConfig turned = scheme;
+    ASSERT_TRUE(Calibrate(Screen, board, Page->TopLeftPiece(), turned, report)) << report.Describe();
+    EXPECT_TRUE(report.BlackAtBottom);
+    EXPECT_NEAR(turned.pitch_x, pitch, 0.1);
+    TBoardReader reader;
+    reader.SetScheme(turned);
+    TReading reading;
+    ASSERT_TRUE(reader.Read(Screen, board, reading));
+    EXPECT_TRUE(PlausibleCounts(reading)) << ImplausibleReason(reading);
+    EXPECT_EQ(ReadingOrientation(reading), 1);
+
+    // Pointed between two pieces: refused, with what it saw.
+    TConnConfig between = scheme;
+    const TScreenPoint gap {Page->TopLeftPiece().X + static_cast<int>(pitch / 2), Page->TopLeftPiece().Y};
+    EXPECT_FALSE(Calibrate(Screen, board, gap, between, report));
+    EXPECT_EQ(between, scheme);
+    EXPECT_NE(static_cast<int>(report.Fault), 0) << "a fault is told";
+    std::printf("between two pieces: %s\n", report.Describe().c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(DeviceScales, LinkReadsABrowserBoard, ::testing::Values(1.0, 1.25, 1.5, 2.0),
+    [](const auto& info) { return "Scale" + std::to_string(static_cast<int>(info.param * 100)); });
+
+// A window over one cell of the page: the cell is reported and the board is
+// no reading until the window goes.
+TEST_F(LinkUnderX, ACellCoveredOnABrowserBoardIsReported)
+{
+    ASSERT_TRUE(TBrowserBoard::Installed());
+    TBrowserBoard page(Screen, 1.25, {"--log", Log}, KELMIRA_OPPONENT);
+    ASSERT_NE(page.Top, 0u);
+    const auto rect = Screen.WindowRect(page.Top);
+    const TWindowId board = Screen.WindowAt({rect->X + page.TopLeftPiece().X, rect->Y + page.TopLeftPiece().Y});
+    TConnConfig scheme;
+    TCalibrationReport report;
+    ASSERT_TRUE(Calibrate(Screen, board, page.TopLeftPiece(), scheme, report)) << report.Describe();
+    TBoardReader reader;
+    reader.SetScheme(scheme);
+    TReading reading;
+    ASSERT_TRUE(reader.Read(Screen, board, reading));
+    ASSERT_TRUE(PlausibleCounts(reading)) << ImplausibleReason(reading);
+
+    // A small window of another program over h2, the red cannon.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const int cx = rect->X + static_cast<int>(std::lround(scheme.origin_x + 7 * scheme.pitch_x));
+    const int cy = rect->Y + static_cast<int>(std::lround(scheme.origin_y + 7 * scheme.pitch_y));
+    XSetWindowAttributes attributes;
+    attributes.override_redirect = True;
+    attributes.background_pixel = WhitePixel(display, DefaultScreen(display));
+    const Window cover = XCreateWindow(display, DefaultRootWindow(display), cx - 20, cy - 20, 40, 40, 0, CopyFromParent,
+        InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    Pump(200);
+    ASSERT_TRUE(reader.Read(Screen, board, reading));
+    EXPECT_EQ(reading.Codes[9 * 7 + 7], UnsureCode);
+    EXPECT_FALSE(PlausibleCounts(reading));
+    EXPECT_NE(ImplausibleReason(reading).find("h2"), std::string::npos) << ImplausibleReason(reading);
+    XDestroyWindow(display, cover);
+    XCloseDisplay(display);
+    Pump(300);
+    ASSERT_TRUE(reader.Read(Screen, board, reading));
+    EXPECT_TRUE(PlausibleCounts(reading)) << ImplausibleReason(reading);
 }
 
 } // namespace
