@@ -397,11 +397,6 @@ bool Calibrate(IScreen& screen, TWindowId window, TScreenPoint point, TConnConfi
         if (code != expected[static_cast<size_t>(i)])
             report.Misread.push_back(i);
     }
-    if (!report.Clashes.empty())
-        return fail(TCalibrationFault::KindsAlike);
-    if (!report.Misread.empty())
-        return fail(TCalibrationFault::NotInitialPosition);
-
     // The exact signatures, on the whole pixels the older reading uses.
     TConnConfig next = config;
     if (twin->Exact) {
@@ -443,6 +438,16 @@ bool Calibrate(IScreen& screen, TWindowId window, TScreenPoint point, TConnConfi
     std::sort(table.begin() + 1, table.end());
     exact = exact && std::adjacent_find(table.begin() + 1, table.end()) == table.end();
     report.Exact = exact;
+    // Pictures that cannot tell two kinds apart (a small letter's one
+    // stroke) do no harm where the exact signatures read the board: they
+    // then only look at the cells no signature knows, and a cell between
+    // two such kinds stays unsure.
+    if (!exact && !report.Clashes.empty())
+        return fail(TCalibrationFault::KindsAlike);
+    if (!exact && !report.Misread.empty())
+        return fail(TCalibrationFault::NotInitialPosition);
+    if (exact)
+        std::copy(exactReading.Codes.begin(), exactReading.Codes.end(), report.Codes.begin());
 
     next.origin_x = grid.X;
     next.origin_y = grid.Y;

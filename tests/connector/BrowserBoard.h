@@ -39,7 +39,7 @@ public:
                 "--user-data-dir=" + Profile.path().toStdString(), "--no-sandbox", "--test-type", "--no-first-run",
                 "--no-default-browser-check", "--disable-gpu", "--disable-dev-shm-usage", "--password-store=basic",
                 "--disable-background-networking", "--noerrdialogs", "--hide-scrollbars", "--disable-extensions",
-                "--log-level=3", "--window-position=0,0", "--window-size=620,680"});
+                "--log-level=3", "--window-position=0,0", "--window-size=520,580"});
         if (!Opponent->WaitFor("ready web", 60s))
             return;
         for (int tries = 0; tries < 100 && !Top; ++tries) {
